@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace tova
+{
+
+// Turns one group of registers into controls and back. In the window the owners are the panels;
+// in tovactl and the device tests a headless owner keeps the raw words.
+class RegisterOwner
+{
+public:
+    virtual ~RegisterOwner() = default;
+
+    // After a read. code 0: values hold the register's words (already in the register image).
+    virtual void parameterReceived(int registerIndex, const uint32_t* values, int words, int code) = 0;
+
+    // After a write. code 0: confirm the controls from the register image; else restore them from it.
+    virtual void parameterWritten(int registerIndex, int code) = 0;
+
+    // Before a write: the words to send (1, 2 or 32). Returns the word count.
+    virtual int valueForRegister(int registerIndex, uint32_t* values) = 0;
+};
+
+enum class MessageIcon
+{
+    Info,
+    Warning,
+    Question
+};
+
+// What the controller needs of the shell. MainContent implements it for the window; a headless
+// host implements it for tovactl and the tests. Every call arrives on the message thread.
+class ControllerHost
+{
+public:
+    virtual ~ControllerHost() = default;
+
+    // The owner of a register for the current map, or nullptr.
+    virtual RegisterOwner* ownerForRegister(int registerIndex) = 0;
+
+    // Identification or disconnection changed what the panels show.
+    virtual void refreshConnectionState() = 0;
+
+    // A keyboard was identified in normal mode and its map rebuilt: panels lay out for the model
+    // (gain slider range, assignments, curve picture) before the full read starts.
+    virtual void keyboardIdentified() {}
+
+    // The end of a successful full read (derived options, curve selection, usage report).
+    virtual void fullReadFinished() {}
+
+    // Busy overlay.
+    virtual void showTransferProgress(int queuePosition) = 0;
+    virtual void hideBusyOverlay() = 0;
+
+    // An asynchronous message box.
+    virtual void showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text) = 0;
+
+    // Keyboard chooser of the device panel.
+    virtual void fillKeyboardChooser(int count) = 0;
+    virtual int selectedKeyboard() = 0;
+
+    // Device panel status line and buttons (operation results).
+    virtual void setStatusText(const juce::String& text, juce::uint32 colour) { juce::ignoreUnused(text, colour); }
+    virtual void updateButtonStates() {}
+
+    // Settings file key "devToResetFromFwUpgrade": the serial of a keyboard to factory-reset once
+    // it is next identified after a firmware upgrade.
+    virtual juce::String resetSerial() { return "NoSerial"; }
+    virtual void clearResetSerial() {}
+    virtual void storeResetSerial(const juce::String& serial) { juce::ignoreUnused(serial); }
+    virtual void factoryResetAfterUpgrade() {}
+};
+
+} // namespace tova
