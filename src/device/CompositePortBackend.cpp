@@ -1,0 +1,1 @@
+#include "MidiPortBackend.h"
