@@ -1,0 +1,139 @@
+#pragma once
+
+#include "ControllerHost.h"
+#include "MidiPortBackend.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tova
+{
+
+class MidiController;
+class LookAndFeelCustom;
+class TovaClass;
+class VelocityCurvesClass;
+class AssignmentsClass;
+class SensitivityClass;
+class TimingClass;
+class MiscClass;
+class BluetoothClass;
+class WebBrowserClass;
+
+// Enables or disables a whole parameter panel and shows it at full or 70% opacity, so that a
+// panel without a keyboard to edit reads as unavailable.
+void setPanelEnabledLook(juce::Component& panel, bool enabled);
+
+// The tab pages in the order of the tab bar.
+enum class Tab
+{
+    Device = 0,
+    Curves = 1,
+    Assignments = 2,
+    Sensitivity = 3,
+    Timings = 4,
+    Misc = 5,
+    Bluetooth = 6,
+    Help = 7,
+    Website = 8
+};
+constexpr int kTabCount = 9;
+
+// The window's content: the tab host with the nine pages, the busy overlay (a progress bar and a
+// black strip that blanks the tab bar), the settings file and the look and feel. It is the
+// controller's host: the controller reaches the panels only through it. Every page is built with
+// a pointer to it and finds its siblings through the accessors below.
+class MainContent : public juce::Component, public ControllerHost
+{
+public:
+    struct Options
+    {
+        // The controller to host. Null: the process-wide instance, deleted with this component.
+        MidiController* controller = nullptr;
+        // Ports to use; null keeps the controller's own.
+        std::shared_ptr<MidiPortBackend> ports;
+        // Starts the controller's one-second detection tick (tests drive tick() themselves).
+        bool startDetection = true;
+        // The settings file; empty: the platform's default place for "TovaPlus".
+        juce::File settingsFile;
+    };
+
+    MainContent();
+    explicit MainContent(const Options& options);
+    ~MainContent() override;
+
+    MidiController& controller() const { return *midi; }
+
+    // Pages. Null when the page at that index is not of the expected class.
+    TovaClass* getDevicePanel() const;
+    VelocityCurvesClass* getCurvesPanel() const;
+    AssignmentsClass* getAssignmentsPanel() const;
+    SensitivityClass* getSensitivityPanel() const;
+    TimingClass* getTimingPanel() const;
+    MiscClass* getMiscPanel() const;
+    BluetoothClass* getBluetoothPanel() const;
+    WebBrowserClass* getHelpPage() const;
+    WebBrowserClass* getWebsitePage() const;
+    juce::Component* getPage(Tab tab) const;
+
+    juce::TabbedComponent& getTabs() const;
+    LookAndFeelCustom& getLookAndFeelCustom() const;
+    void showTab(Tab tab);
+
+    // Busy overlay.
+    void showTransferProgress(int queuePosition) override;
+    void showPedalCalibrationProgress(int sampleCount);
+    void hideBusyOverlay() override;
+    bool isBusyOverlayShown() const;
+    juce::String busyText() const; // the progress bar's text, "" when hidden
+    double getBusyProgress() const { return busyProgress; }
+
+    void disablePanels(); // device and Bluetooth panel buttons
+    void enablePanels();
+    void setPanelsEnabled(bool enabled); // the parameter panels and the Bluetooth panel
+
+    // Settings file ("TovaPlus", one key).
+    void storeResetSerial(const juce::String& serial) override;
+    juce::String resetSerial() override;
+    void clearResetSerial() override;
+    juce::PropertiesFile* getSettingsFile() const { return settingsFile; }
+
+    // ControllerHost
+    RegisterOwner* ownerForRegister(int registerIndex) override;
+    void refreshConnectionState() override;
+    void keyboardIdentified() override;
+    void fullReadFinished() override;
+    void showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text) override;
+    void fillKeyboardChooser(int count) override;
+    int selectedKeyboard() override;
+    void setStatusText(const juce::String& text, juce::uint32 colour) override;
+    void updateButtonStates() override;
+    void factoryResetAfterUpgrade() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // The page changed (tab bar click or showTab).
+    void currentTabChanged(int newIndex);
+
+private:
+    class TabbedComponentVirtual;
+
+    MidiController* midi = nullptr;
+    bool ownsController = false;
+
+    std::unique_ptr<juce::ApplicationProperties> settings;
+    juce::PropertiesFile* settingsFile = nullptr; // owned by settings
+    juce::TooltipWindow tooltipWindow;
+    std::unique_ptr<LookAndFeelCustom> lookAndFeel;
+    double busyProgress = 0.0;
+    std::unique_ptr<TabbedComponentVirtual> tabs;
+    std::unique_ptr<juce::Label> labelHideTab;
+    std::unique_ptr<juce::ProgressBar> progressBar;
+    bool helpLoaded = false, websiteLoaded = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContent)
+};
+
+} // namespace tova
