@@ -72,6 +72,25 @@ public:
     virtual void clearResetSerial() {}
     virtual void storeResetSerial(const juce::String& serial) { juce::ignoreUnused(serial); }
     virtual void factoryResetAfterUpgrade() {}
+
+    // Reset acknowledges: 0x11 (everything) to the device panel, 0x22 (assignments) to the
+    // Assignments panel. status 0 = done.
+    virtual void resetDone(int status) { juce::ignoreUnused(status); }
+    virtual void assignmentsResetResult(int status) { juce::ignoreUnused(status); }
+
+    // The connection went away: per-connection state of the shell (usage report, Bluetooth
+    // panel) starts over.
+    virtual void connectionReset() {}
+
+    // Windows XP only: port names do not tell the model there, so the user picks the ports in
+    // the device panel's MIDI In and MIDI Out selectors.
+    virtual bool xpPortListsEmpty() { return true; }
+    virtual void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs)
+    {
+        juce::ignoreUnused(inputs, outputs);
+    }
+    virtual int xpSelectedInput() { return -1; }
+    virtual int xpSelectedOutput() { return -1; }
 };
 
 } // namespace tova
