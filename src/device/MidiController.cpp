@@ -1,1 +1,916 @@
 #include "MidiController.h"
+
+namespace tova
+{
+
+namespace
+{
+// Requested port names of the two scans: "Tova" and two blanks stands for any keyboard.
+const juce::String kAnyKeyboard{"Tova  "};
+const juce::String kBootLoaderPort{"ZAN BL"};
+const juce::String kVexlinkPort{"Vexlink"};
+
+constexpr int kTickMs = 1000;
+constexpr int kReplyTicks = 3;
+
+// A host that does nothing, so the controller never tests for a missing host.
+class NullHost : public ControllerHost
+{
+public:
+    RegisterOwner* ownerForRegister(int) override { return nullptr; }
+    void refreshConnectionState() override {}
+    void showTransferProgress(int) override {}
+    void hideBusyOverlay() override {}
+    void showMessageBox(MessageIcon, const juce::String&, const juce::String&) override {}
+    void fillKeyboardChooser(int) override {}
+    int selectedKeyboard() override { return 0; }
+};
+
+NullHost nullHost;
+
+std::mutex instanceLock;
+std::unique_ptr<MidiController> instance;
+
+// The device byte tells the model where the port name cannot (Vexlink adapter, Windows XP).
+void applyModelFromDeviceByte(DeviceIdentity& identity, uint8_t deviceByte)
+{
+    struct Model
+    {
+        int keyCount;
+        bool isAir;
+    };
+    static constexpr Model models[] = {{25, false}, {25, false}, {37, false}, {25, true}, {37, true}};
+    if (deviceByte < std::size(models))
+    {
+        identity.keyCount = models[deviceByte].keyCount;
+        identity.isAir = models[deviceByte].isAir;
+    }
+}
+} // namespace
+
+MidiController::MidiController()
+{
+    host = &nullHost;
+    registerMap = buildRegisterMap(currentIdentity);
+    transferQueue.fill(kQueueEnd);
+}
+
+MidiController::~MidiController()
+{
+    stopTimer();
+    cancelPendingUpdate();
+    closePorts();
+}
+
+MidiController& MidiController::getInstance()
+{
+    std::lock_guard<std::mutex> lock(instanceLock);
+    if (instance == nullptr)
+        instance = std::make_unique<MidiController>();
+    return *instance;
+}
+
+void MidiController::deleteInstance()
+{
+    std::unique_ptr<MidiController> doomed;
+    {
+        std::lock_guard<std::mutex> lock(instanceLock);
+        doomed = std::move(instance);
+    }
+}
+
+void MidiController::setHost(ControllerHost* newHost) { host = newHost != nullptr ? newHost : &nullHost; }
+
+void MidiController::setPortBackend(std::shared_ptr<MidiPortBackend> backend)
+{
+    closePorts();
+    ports = std::move(backend);
+}
+
+//==============================================================================
+// Detection
+
+void MidiController::startDetection()
+{
+    auto os = juce::SystemStats::getOperatingSystemName();
+    isWindowsXP = os == "WinXP" || os == "Windows XP";
+    if (!isTimerRunning())
+    {
+        scanBootLoader = true;
+        startTimer(kTickMs);
+    }
+}
+
+void MidiController::tick()
+{
+    if (replyCountdown > 0)
+    {
+        --replyCountdown;
+        if (replyCountdown == 0 && replyArmed)
+            onReplyTimeout();
+    }
+
+    if (isWindowsXP && host->xpPortListsEmpty())
+    {
+        if (ports != nullptr)
+            host->xpFillPortSelectors(ports->inputNames(), ports->outputNames());
+        return;
+    }
+
+    scanBootLoader = !scanBootLoader;
+    if (isWindowsXP && connected)
+        return; // no loss detection on Windows XP
+    scan(scanBootLoader);
+}
+
+void MidiController::connectNow()
+{
+    scanBootLoader = false;
+    scan(false);
+}
+
+void MidiController::scan(bool bootLoader)
+{
+    const auto& requested = bootLoader ? kBootLoaderPort : kAnyKeyboard;
+    connected = bootLoader ? blConnected : kbdConnected;
+
+    const int found = scanInputs(requested);
+    const int foundOutputs = found >= 1 ? scanOutputs(requested) : 0;
+    const int failure = isWindowsXP ? -1 : 0;
+    if (found <= failure || foundOutputs <= failure)
+    {
+        if (connected)
+        {
+            // The keyboard went away. The running operation hears of it (code 17) before its
+            // reply time-out is disarmed, so a read or write never ends silently.
+            connected = false;
+            resetConnection(true);
+            disarmReply();
+            replyCountdown = 0;
+        }
+        return;
+    }
+
+    int inputIndex = -1, outputIndex = -1;
+    if (isWindowsXP)
+    {
+        inputIndex = found;
+        outputIndex = foundOutputs;
+    }
+    else
+    {
+        if (inputCount != outputCount)
+            return;
+
+        const int count = inputCount;
+        auto take = [&](int entry, bool identityToo) {
+            const bool inRange = entry >= 0 && entry < int(inputList.size());
+            inputIndex = inRange ? inputList[size_t(entry)].inputIndex : 0;
+            outputIndex = inRange ? outputList[size_t(entry)] : 0;
+            if (identityToo && inRange)
+                currentIdentity = inputList[size_t(entry)].identity;
+        };
+
+        if (count > 1)
+        {
+            if (count != previousCount)
+            {
+                host->fillKeyboardChooser(count);
+                previousCount = count;
+                selectedDevice = 0;
+                take(0, true);
+                connected = false;
+            }
+            else
+            {
+                selectedDevice = host->selectedKeyboard();
+                // While connected the identified record is the truth; the port's copy only
+                // seeds the next identification.
+                take(selectedDevice, !connected);
+            }
+        }
+        else
+        {
+            selectedDevice = 0;
+            take(0, false);
+            if (previousCount != 1)
+            {
+                host->fillKeyboardChooser(1);
+                take(0, true);
+                previousCount = 1;
+                connected = false;
+            }
+        }
+    }
+
+    if (connected || inputIndex == -1 || outputIndex == -1)
+        return;
+    if (!openPorts(inputIndex, outputIndex))
+        return;
+    send(sysex::buildIdentify(), kReplyTicks);
+}
+
+bool MidiController::portNameIs(const juce::String& name, const juce::String& exact) const
+{
+    if (name == exact)
+        return true;
+#if JUCE_LINUX
+    // ALSA calls a USB port "product MIDI n" or "product jack-name".
+    return name.startsWith(exact + " ");
+#else
+    return false;
+#endif
+}
+
+int MidiController::scanInputs(const juce::String& requested)
+{
+    if (isWindowsXP)
+        return ports == nullptr || ports->inputNames().isEmpty() ? -1 : host->xpSelectedInput();
+
+    inputList.clear();
+    inputCount = 0;
+    if (ports == nullptr)
+        return 0;
+
+    const auto names = ports->inputNames();
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto& name = names[i];
+        DeviceIdentity flags = currentIdentity;
+        if (requested == kAnyKeyboard)
+        {
+            if (portNameIs(name, kBootLoaderPort))
+            {
+                inputList.clear();
+                inputCount = 0;
+                host->fillKeyboardChooser(0);
+                return 0; // the boot-loader tick will find it
+            }
+            if (name.contains("Tova"))
+            {
+                flags.keyCount = name.contains("37") ? 37 : 25;
+                flags.isAir = name.contains("Air");
+                flags.viaBle = flags.isAir && !name.contains("USB") && name.contains("BLE");
+            }
+            else if (portNameIs(name, kVexlinkPort))
+            {
+                flags.isAir = flags.viaBle = flags.viaVexlink = true;
+            }
+            else
+                continue;
+        }
+        else if (!portNameIs(name, requested))
+            continue;
+
+        inputList.push_back({i, name, flags});
+    }
+    inputCount = int(inputList.size());
+    return inputCount;
+}
+
+int MidiController::scanOutputs(const juce::String& requested)
+{
+    if (isWindowsXP)
+        return ports == nullptr || ports->outputNames().isEmpty() ? -1 : host->xpSelectedOutput();
+
+    outputList.clear();
+    outputCount = 0;
+    if (ports == nullptr)
+        return 0;
+
+    const auto names = ports->outputNames();
+    for (int i = 0; i < names.size(); ++i)
+    {
+        const auto& name = names[i];
+        bool matches = false;
+        if (requested == kAnyKeyboard)
+        {
+            if (portNameIs(name, kBootLoaderPort))
+            {
+                outputList.clear();
+                outputCount = 0;
+                return 0;
+            }
+            matches = name.contains("Tova") || portNameIs(name, kVexlinkPort);
+        }
+        else
+            matches = portNameIs(name, requested);
+        if (matches)
+            outputList.push_back(i);
+    }
+    outputCount = int(outputList.size());
+    return outputCount;
+}
+
+bool MidiController::openPorts(int inputIndex, int outputIndex)
+{
+    closePorts();
+    if (ports == nullptr)
+        return false;
+
+    const uint32_t opening = ++generation;
+    input = ports->openInput(inputIndex, [this, opening](const juce::MidiMessage& message) {
+        {
+            std::lock_guard<std::mutex> lock(incomingLock);
+            incoming.push_back({message, opening, sentCount.load()});
+        }
+        incomingEvent.signal();
+        triggerAsyncUpdate();
+    });
+    output = ports->openOutput(outputIndex);
+    if (input == nullptr || output == nullptr)
+    {
+        closePorts();
+        return false;
+    }
+    openInputIndex = inputIndex;
+    openOutputIndex = outputIndex;
+    return true;
+}
+
+void MidiController::closePorts()
+{
+    input.reset(); // stops its callback before returning
+    output.reset();
+    ++generation;  // whatever the old ports left in the queue is stale
+    openInputIndex = openOutputIndex = -1;
+}
+
+void MidiController::resetConnection(bool notify)
+{
+    blConnected = kbdConnected = false;
+    host->connectionReset();
+
+    if (notify)
+    {
+        if (fwProgrammingInProgress)
+            reportResult(17);
+        else if (writeInProgress)
+            writeDone(17);
+        else if (readInProgress)
+            readDone(17);
+        else if (btUpdateInProgress)
+            reportResult(17);
+    }
+
+    currentIdentity = DeviceIdentity{};
+    fwStep = 0;
+    host->refreshConnectionState();
+    readInProgress = writeInProgress = readAllInProgress = false;
+    btUpdateInProgress = fwProgrammingInProgress = false;
+}
+
+//==============================================================================
+// Requests and replies
+
+int MidiController::send(const sysex::Request& request, int timeoutTicks)
+{
+    if (!request.ok())
+        return request.code;
+
+    expectedDeviceByte = request.expectedDeviceByte;
+    lastRequest = request.bytes;
+    if (timeoutTicks > 0)
+    {
+        replyCountdown = timeoutTicks;
+        replyArmed = true;
+    }
+    // Counted before sending: a simulated keyboard may answer inside send().
+    ++sentCount;
+    if (output != nullptr)
+        output->send(juce::MidiMessage(request.bytes.data(), int(request.bytes.size())));
+    return 0;
+}
+
+void MidiController::disarmReply() { replyArmed = false; }
+
+bool MidiController::waitForIncoming(int ms)
+{
+    {
+        std::lock_guard<std::mutex> lock(incomingLock);
+        if (!incoming.empty())
+            return true;
+    }
+    incomingEvent.wait(ms);
+    std::lock_guard<std::mutex> lock(incomingLock);
+    return !incoming.empty();
+}
+
+void MidiController::dispatchIncoming()
+{
+    std::vector<Incoming> batch;
+    {
+        std::lock_guard<std::mutex> lock(incomingLock);
+        batch.swap(incoming);
+        incomingEvent.reset();
+    }
+    for (const auto& item : batch)
+        handleMessage(item);
+    flushReport();
+}
+
+void MidiController::handleMessage(const Incoming& item)
+{
+    if (item.generation != generation.load())
+        return; // from ports closed since
+
+    const auto& message = item.message;
+    if (!message.isSysEx())
+        return; // live playing is matched to controls elsewhere
+
+    const auto* data = message.getRawData();
+    const auto size = size_t(message.getRawDataSize());
+    sysex::ParseContext context;
+    context.expectedDeviceByte = expectedDeviceByte;
+    context.expectedWords = registerMap.registerLength[currentRegister];
+    context.firmwareVersion = currentIdentity.firmwareVersion;
+    const auto reply = sysex::parseReply(data, size, context);
+    if (reply.kind == sysex::ReplyKind::Dropped)
+        return;
+
+    // One answer per request: a reply that arrived before the latest request went out, or a
+    // second copy of an answer already taken, belongs to nothing still waiting.
+    using sysex::ReplyKind;
+    const bool unsolicited = reply.kind == ReplyKind::EmcTestError ||
+                             reply.kind == ReplyKind::ConnectionIntervalError || reply.kind == ReplyKind::Unknown;
+    if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
+        return;
+
+    if (expectedDeviceByte == sysex::kAnyDevice)
+    {
+        deviceByte = reply.deviceByte;
+        if (currentIdentity.viaVexlink || isWindowsXP)
+            applyModelFromDeviceByte(currentIdentity, reply.deviceByte);
+        if (!currentIdentity.viaVexlink)
+            currentIdentity.viaBle = false;
+    }
+
+    handleReply(reply);
+}
+
+void MidiController::handleReply(const sysex::Reply& reply)
+{
+    using sysex::ReplyKind;
+    int result = reply.code;
+    switch (reply.kind)
+    {
+    case ReplyKind::Identity:
+        answeredCount = sentCount.load();
+        handleIdentity(reply);
+        break;
+    case ReplyKind::Read:
+        answeredCount = sentCount.load();
+        if (reply.code == 0)
+            std::copy(reply.words.begin(), reply.words.begin() + reply.wordCount, receiveArea.begin());
+        readDone(reply.code);
+        break;
+    case ReplyKind::WriteAck:
+        answeredCount = sentCount.load();
+        writeDone(reply.code);
+        break;
+    case ReplyKind::ResetAck:
+        answeredCount = sentCount.load();
+        handleResetAck(reply);
+        break;
+    case ReplyKind::EmcTestError:
+    case ReplyKind::ConnectionIntervalError:
+        if (reply.errorNumber != 0)
+        {
+            const auto what = reply.kind == ReplyKind::EmcTestError ? "[Error while setting EMC frequency test]"
+                                                                    : "[Error while updating connection interval]";
+            host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
+                                 juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
+        }
+        result = 0;
+        break;
+    case ReplyKind::BootLoaderAck:
+    case ReplyKind::BtAck:
+        // No programming runs yet: an acknowledge is out of sequence.
+        result = 10;
+        break;
+    case ReplyKind::BtStatus:
+    case ReplyKind::BtConnectionParams:
+        result = 0;
+        break;
+    case ReplyKind::Unknown:
+    case ReplyKind::Dropped:
+        return;
+    }
+    if (result == 0)
+        disarmReply();
+}
+
+void MidiController::handleIdentity(const sysex::Reply& reply)
+{
+    currentIdentity.serial = reply.serial;
+    currentIdentity.bootLoaderVersion = reply.bootLoaderVersion;
+    currentIdentity.firmwareVersion = reply.firmwareVersion;
+    currentIdentity.bootLoaderMode = reply.bootLoaderMode;
+    currentIdentity.reservedByte = reply.reservedByte;
+
+    if (reply.bootLoaderMode && fwStep == 0)
+        fwStep = 1;
+
+    blConnected = reply.bootLoaderMode;
+    kbdConnected = !reply.bootLoaderMode;
+    connected = true;
+
+    if (reply.bootLoaderMode)
+    {
+        applyModelName(currentIdentity, registerMap);
+        deviceByte = 0;
+        host->refreshConnectionState();
+        return;
+    }
+
+    if (currentIdentity.bootLoaderVersion < 1.5f)
+        deviceByte = 0;
+    fwStep = 0;
+    // The map is rebuilt before the panels refresh, so they lay out from a consistent map.
+    registerMap = buildRegisterMap(currentIdentity);
+    applyModelName(currentIdentity, registerMap);
+    host->refreshConnectionState();
+    host->keyboardIdentified();
+
+    const auto pendingReset = host->resetSerial();
+    if (pendingReset != "NoSerial" && pendingReset == currentIdentity.serial)
+    {
+        host->clearResetSerial();
+        host->factoryResetAfterUpgrade();
+    }
+    else if (readAllOnIdentify)
+        readAllRegisters();
+}
+
+void MidiController::handleResetAck(const sysex::Reply& reply)
+{
+    const bool withSubCode = versionAbove(currentIdentity.firmwareVersion, 1.25);
+    const int status = reply.code;
+    if (!withSubCode || reply.subCode == sysex::kResetEverything)
+    {
+        host->resetDone(status);
+        return;
+    }
+    if (reply.subCode == sysex::kResetAssignments)
+    {
+        host->assignmentsResetResult(status);
+        return;
+    }
+    host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
+                         "[Reset all]\n\n" + sysex::errorText(status));
+    resetInProgress = false;
+    host->refreshConnectionState();
+}
+
+int MidiController::sendReset(uint8_t subCode)
+{
+    if (!kbdConnected)
+        return 17;
+    resetInProgress = true;
+    const int code = send(sysex::buildReset(requestContext(), subCode), kReplyTicks);
+    if (code != 0)
+        resetInProgress = false;
+    return code;
+}
+
+void MidiController::onReplyTimeout()
+{
+    replyArmed = false;
+    if (fwProgrammingInProgress)
+    {
+        fwTimedOut = true;
+        fwProgrammingInProgress = false;
+        return;
+    }
+    if (btUpdateInProgress)
+    {
+        btTimedOut = true;
+        btUpdateInProgress = false;
+        return;
+    }
+    emptyQueue();
+    readAllInProgress = writeInProgress = readInProgress = false;
+    host->hideBusyOverlay();
+}
+
+//==============================================================================
+// Transfer engine
+
+void MidiController::emptyQueue()
+{
+    transferQueue[0] = kQueueEnd;
+    queuePosition = 0;
+    queueLength = -1;
+}
+
+bool MidiController::queueAtEnd() const
+{
+    return queuePosition < 0 || queuePosition >= int(transferQueue.size()) ||
+           transferQueue[size_t(queuePosition)] == kQueueEnd || queuePosition == queueLength;
+}
+
+void MidiController::countQueue()
+{
+    if (queueLength != -1)
+        return;
+    int n = 0;
+    while (n < registerMap.registerCount && n < int(transferQueue.size()) && transferQueue[size_t(n)] != kQueueEnd)
+        ++n;
+    queueLength = n;
+    host->showTransferProgress(queuePosition);
+}
+
+void MidiController::startReadQueue(const std::vector<int>& registers)
+{
+    const size_t n = std::min(registers.size(), transferQueue.size() - 1);
+    for (size_t i = 0; i < n; ++i)
+        transferQueue[i] = uint8_t(registers[i]);
+    transferQueue[n] = kQueueEnd;
+    queueLength = -1;
+    queuePosition = 0;
+    startRead();
+}
+
+void MidiController::startWriteQueue(const std::vector<int>& registers)
+{
+    const size_t n = std::min(registers.size(), transferQueue.size() - 1);
+    for (size_t i = 0; i < n; ++i)
+        transferQueue[i] = uint8_t(registers[i]);
+    transferQueue[n] = kQueueEnd;
+    queueLength = -1;
+    queuePosition = 0;
+    startWrite();
+}
+
+void MidiController::startRead()
+{
+    if (!kbdConnected)
+    {
+        emptyQueue();
+        host->hideBusyOverlay();
+        return;
+    }
+    if (queueAtEnd())
+    {
+        finishRead();
+        return;
+    }
+    countQueue();
+    readRegister(transferQueue[size_t(queuePosition)]);
+}
+
+void MidiController::readRegister(int index)
+{
+    currentRegister = uint8_t(index);
+    if (!kbdConnected)
+    {
+        readDone(17);
+        return;
+    }
+    readInProgress = true;
+    const int code = send(sysex::buildReadRegister(requestContext(), index), kReplyTicks);
+    if (code != 0)
+        readDone(code);
+}
+
+void MidiController::readDone(int code)
+{
+    // The flag describes the request in flight: it is cleared before the next one goes out.
+    readInProgress = false;
+    if (code != 0)
+    {
+        host->hideBusyOverlay();
+        host->showMessageBox(MessageIcon::Warning,
+                             registerMap.modelName + " Param " + juce::String(currentRegister) + " read error",
+                             sysex::errorText(code));
+        return;
+    }
+
+    const int words = registerMap.registerLength[currentRegister];
+    std::copy(receiveArea.begin(), receiveArea.begin() + words, registerImage[currentRegister].begin());
+    if (auto* owner = host->ownerForRegister(currentRegister))
+        owner->parameterReceived(currentRegister, receiveArea.data(), words, 0);
+
+    if (queueAtEnd())
+    {
+        finishRead();
+        return;
+    }
+    ++queuePosition;
+    if (queueLength != -1)
+        host->showTransferProgress(queuePosition);
+    startRead();
+}
+
+void MidiController::finishRead()
+{
+    emptyQueue();
+    host->hideBusyOverlay();
+    if (readAllInProgress)
+    {
+        readAllInProgress = false;
+        host->fullReadFinished();
+    }
+}
+
+void MidiController::startWrite()
+{
+    if (kbdConnected && !queueAtEnd())
+    {
+        countQueue();
+        writeRegister(transferQueue[size_t(queuePosition)], true);
+        return;
+    }
+    emptyQueue();
+    host->hideBusyOverlay();
+}
+
+void MidiController::writeRegister(int index, bool send)
+{
+    currentRegister = uint8_t(index);
+    auto* owner = host->ownerForRegister(index);
+    if (owner == nullptr)
+    {
+        // Nothing can say what this register should hold: end the queue instead of hanging it.
+        if (send)
+            writeDone(13);
+        return;
+    }
+
+    std::array<uint32_t, kMaxRegisterWords> values{};
+    const int words = juce::jlimit(0, kMaxRegisterWords, owner->valueForRegister(index, values.data()));
+    std::copy(values.begin(), values.begin() + words, registerImage[size_t(index)].begin());
+    if (!send)
+        return;
+
+    if (!kbdConnected)
+    {
+        writeDone(17);
+        return;
+    }
+    writeInProgress = true;
+    const auto request = sysex::buildWriteRegister(requestContext(), index, values.data(), words);
+    if (!request.ok())
+    {
+        if (request.message.isNotEmpty())
+            reportMessage(request.message, request.code);
+        writeDone(request.code);
+        return;
+    }
+    this->send(request, kReplyTicks);
+}
+
+void MidiController::writeDone(int code)
+{
+    writeInProgress = false;
+    if (auto* owner = host->ownerForRegister(currentRegister))
+        owner->parameterWritten(currentRegister, code);
+
+    if (code != 0)
+    {
+        host->hideBusyOverlay();
+        host->showMessageBox(MessageIcon::Warning,
+                             registerMap.modelName + " Param " + juce::String(currentRegister) + " update error",
+                             sysex::errorText(code));
+        return;
+    }
+
+    if (queueAtEnd())
+    {
+        emptyQueue();
+        host->hideBusyOverlay();
+        return;
+    }
+    ++queuePosition;
+    if (queueLength != -1)
+        host->showTransferProgress(queuePosition);
+    startWrite();
+}
+
+std::vector<int> MidiController::fullRegisterListVector()
+{
+    const auto& m = registerMap;
+    const auto& id = currentIdentity;
+    const int n = id.keyCount;
+    const bool pedals = versionAbove(id.bootLoaderVersion, 1.5) && !id.isAir;
+    std::vector<int> list{m.regNoiseFloor, m.regAdcFilter};
+    for (int c = 0; c <= n + 2; ++c)
+        list.push_back(m.gainRegister(c));
+    if (pedals)
+        list.push_back(m.regExprPedalGain);
+    if (versionAbove(id.bootLoaderVersion, 1.5))
+        list.push_back(m.regMiscOptions);
+    for (auto r : {m.regNoteToNoteLockTime, m.regNoteOnToNoteOffTime, m.regNoteToAftertouchLockTime,
+                   m.regAftertouchPeriodTime, m.regModPitchPeriodTime, m.regSmoothNoteTriggerTime, m.regMidiConfig})
+        list.push_back(r);
+    if (versionAbove(id.firmwareVersion, 1.15))
+    {
+        for (int c = 0; c <= n + 2; ++c)
+            list.push_back(m.assignRegister(c));
+        for (auto c : {m.ctlOctUp, m.ctlOctDown, m.ctlSustain})
+            list.push_back(m.assignRegister(c));
+        if (pedals)
+        {
+            list.push_back(m.assignRegister(m.ctlSustainPedal));
+            list.push_back(m.assignRegister(m.ctlExprPedal));
+        }
+    }
+    if (double(id.firmwareVersion) < 1.15)
+        list.push_back(m.regVelocityCurveIndex);
+    for (auto r : {m.regUserCurve1, m.regUserCurve2, m.regUserCurve3, m.regUserCurve4})
+        list.push_back(r);
+    if (versionAbove(id.firmwareVersion, 1.15))
+        list.push_back(m.regOnOffCurveValue);
+    if (versionAbove(id.firmwareVersion, 2.05))
+        list.push_back(m.regAftertouchCurve);
+
+    // A register the map does not have (kAbsent) cannot be read; it is never listed.
+    list.erase(std::remove_if(list.begin(), list.end(), [&](int r) { return !m.isPresent(r); }), list.end());
+    return list;
+}
+
+int MidiController::fullRegisterList()
+{
+    const auto list = fullRegisterListVector();
+    const size_t n = std::min(list.size(), transferQueue.size() - 1);
+    for (size_t i = 0; i < n; ++i)
+        transferQueue[i] = uint8_t(list[i]);
+    return int(n);
+}
+
+void MidiController::readAllRegisters()
+{
+    readAllInProgress = true;
+    const int n = fullRegisterList();
+    transferQueue[size_t(n)] = kQueueEnd;
+    queueLength = -1;
+    queuePosition = 0;
+    startRead();
+}
+
+//==============================================================================
+// Reporting
+
+void MidiController::reportMessage(const juce::String& text, int code)
+{
+    reportText = text;
+    reportCode = code;
+    reportPending = true;
+    triggerAsyncUpdate();
+}
+
+void MidiController::flushReport()
+{
+    if (!reportPending)
+        return;
+    reportPending = false;
+    host->showMessageBox(reportCode == 0 ? MessageIcon::Info : MessageIcon::Warning, "Tova Info", reportText);
+}
+
+void MidiController::reportResult(int code)
+{
+    constexpr juce::uint32 green = 0xFF009E37, red = 0xFFDE0000;
+    const bool air = currentIdentity.isAir;
+    juce::String line, text;
+    const auto reason = sysex::errorText(code, btUpdateInProgress);
+    const auto param = juce::String(currentRegister);
+    if (code == 0)
+    {
+        const juce::String advice = air ? "Switch OFF then ON your Tova" : "Disconnect USB cable";
+        line = "TOVA SUCCESSFULLY UPGRADED\n" + advice;
+        text = "TOVA SUCCESSFULLY UPGRADED\n\n" + advice;
+    }
+    else if (fwProgrammingInProgress)
+    {
+        const juce::String advice =
+            air ? "Switch OFF then ON your Tova and try again" : "Disconnect USB cable and try again";
+        line = "ERROR WHILE UPGRADING TOVA\n" + advice;
+        text = "ERROR WHILE UPGRADING DEVICE\n\n" + reason + "\n\n" + advice;
+    }
+    else
+    {
+        line = "Communication error\nPlease try again";
+        if (readAllInProgress)
+            text = "ERROR WHILE READING PARAMETERS " + param + "\n\n";
+        else if (readInProgress)
+            text = "ERROR WHILE READING PARAMETER " + param + "\n\n";
+        else if (writeInProgress)
+            text = "ERROR WHILE UPDATING PARAMETER " + param + "\n\n";
+        else
+            text = "Error while communicating with the device\n\n";
+        text += reason + "\n\nPlease try again";
+    }
+
+    host->setStatusText(line, code == 0 ? green : red);
+    host->updateButtonStates();
+    host->hideBusyOverlay();
+    reportMessage(text, code);
+    fwProgrammingInProgress = false;
+    fwTimedOut = true;
+    if (code == 0)
+        host->storeResetSerial(currentIdentity.serial);
+    if (isWindowsXP)
+        resetConnection(false);
+}
+
+} // namespace tova

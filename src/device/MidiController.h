@@ -8,6 +8,8 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -32,7 +34,7 @@ public:
     static MidiController& getInstance();
     static void deleteInstance();
 
-    void setHost(ControllerHost* newHost) { host = newHost; }
+    void setHost(ControllerHost* newHost); // nullptr: no host
     void setPortBackend(std::shared_ptr<MidiPortBackend> backend);
     MidiPortBackend* portBackend() const { return ports.get(); }
 
@@ -79,29 +81,99 @@ public:
     bool fwTimedOut = false, btTimedOut = false;
     bool isBusy() const { return readInProgress || writeInProgress || readAllInProgress || resetInProgress; }
 
-    // Sends a factory reset (0x0B) and reports its acknowledge to onResetDone.
+    // Sends a reset (0x0B: 0x11 everything, 0x22 assignments); the acknowledge goes to the
+    // host's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
     int sendReset(uint8_t subCode = sysex::kResetEverything);
-    std::function<void(uint8_t subCode, int status)> onResetDone;
 
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously
     void reportResult(int code);
 
-    // The last request sent (for tests and tovactl's logs).
+    // The last request sent, and how many were sent (tests, tovactl, benchmarks).
     std::vector<uint8_t> lastRequest;
-    int roundTrips = 0;
+    int requestCount() const { return int(sentCount.load()); }
+
+    // Blocks the calling thread until a message arrives or ms pass (tovactl drives the
+    // controller without a message loop). True if something is waiting to be dispatched.
+    bool waitForIncoming(int ms);
+
+    // The full read after an identification in normal mode belongs to the window; tovactl
+    // reads only what it needs.
+    bool readAllOnIdentify = true;
+
+    uint8_t deviceByte = 0;
+    uint8_t expectedDeviceByte = sysex::kAnyDevice;
+    int fwStep = 0;           // firmware programming step (0 = none)
+    bool replyArmed = false;
+    int replyCountdown = 0;
 
 private:
-    // Implementation details are the controller's own; see MidiController.cpp.
-    void timerCallback() override;
-    void handleAsyncUpdate() override;
+    struct PortEntry
+    {
+        int inputIndex = -1;
+        juce::String name;
+        DeviceIdentity identity;
+    };
+    struct Incoming
+    {
+        juce::MidiMessage message;
+        uint32_t generation = 0; // which opening of the ports delivered it
+        uint32_t sentBefore = 0; // requests sent when it arrived
+    };
+
+    void timerCallback() override { tick(); }
+    void handleAsyncUpdate() override { dispatchIncoming(); }
+
+    void scan(bool bootLoader);
+    int scanInputs(const juce::String& requested);
+    int scanOutputs(const juce::String& requested);
+    bool portNameIs(const juce::String& name, const juce::String& exact) const;
+    bool openPorts(int inputIndex, int outputIndex);
+    void closePorts();
+
+    sysex::RequestContext requestContext() const { return {registerMap, deviceByte}; }
+    int send(const sysex::Request& request, int timeoutTicks);
+    void disarmReply();
+    void onReplyTimeout();
+    void handleMessage(const Incoming& incoming);
+    void handleReply(const sysex::Reply& reply);
+    void handleIdentity(const sysex::Reply& reply);
+    void handleResetAck(const sysex::Reply& reply);
+
+    void readDone(int code);
+    void writeDone(int code);
+    void finishRead();
+    void emptyQueue();
+    void countQueue();
+    bool queueAtEnd() const;
+    void flushReport();
 
     ControllerHost* host = nullptr;
     std::shared_ptr<MidiPortBackend> ports;
     DeviceIdentity currentIdentity;
     RegisterMap registerMap;
     bool connected = false, blConnected = false, kbdConnected = false;
+    bool scanBootLoader = false;
     int previousCount = 0;
+    int inputCount = 0, outputCount = 0;
+    std::vector<PortEntry> inputList;
+    std::vector<int> outputList;
+    int openInputIndex = -1, openOutputIndex = -1;
+
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+    std::array<uint32_t, kMaxRegisterWords> receiveArea{};
+
+    std::mutex incomingLock;
+    std::vector<Incoming> incoming;
+    juce::WaitableEvent incomingEvent;
+    std::atomic<uint32_t> generation{0};
+    std::atomic<uint32_t> sentCount{0};
+    uint32_t answeredCount = 0; // the request whose reply has been consumed
+
+    juce::String reportText;
+    int reportCode = 0;
+    bool reportPending = false;
 };
 
 } // namespace tova

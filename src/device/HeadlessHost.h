@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ControllerHost.h"
+#include "MidiController.h"
+
+#include <map>
+#include <optional>
+
+namespace tova
+{
+
+// The controller's host without a window: tovactl and the device tests. Its one register owner
+// keeps the raw words, and every message box is recorded (and optionally printed).
+class HeadlessHost : public ControllerHost, private RegisterOwner
+{
+public:
+    explicit HeadlessHost(MidiController& controller);
+    ~HeadlessHost() override;
+
+    struct MessageBox
+    {
+        MessageIcon icon;
+        juce::String title, text;
+    };
+    std::vector<MessageBox> messageBoxes;
+    std::function<void(const MessageBox&)> onMessageBox;
+
+    // Words the next write of a register sends; without an entry the register image is sent.
+    std::map<int, std::vector<uint32_t>> valuesToWrite;
+
+    // What the controller told the shell.
+    int chooserCount = -1;
+    int chosenKeyboard = 0;
+    int refreshCount = 0, identifiedCount = 0, fullReadsFinished = 0, overlayHides = 0;
+    std::vector<int> progress;
+    std::vector<int> registersReceived;
+    std::vector<std::pair<int, int>> writeResults; // register, code
+    std::optional<int> resetStatus, assignmentsResetStatus;
+    juce::String statusText;
+    juce::String storedResetSerial{"NoSerial"};
+
+    RegisterOwner* ownerForRegister(int registerIndex) override;
+    void refreshConnectionState() override { ++refreshCount; }
+    void keyboardIdentified() override { ++identifiedCount; }
+    void fullReadFinished() override { ++fullReadsFinished; }
+    void showTransferProgress(int position) override { progress.push_back(position); }
+    void hideBusyOverlay() override { ++overlayHides; }
+    void showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text) override;
+    void fillKeyboardChooser(int count) override { chooserCount = count; }
+    int selectedKeyboard() override { return chosenKeyboard; }
+    void setStatusText(const juce::String& text, juce::uint32) override { statusText = text; }
+    juce::String resetSerial() override { return storedResetSerial; }
+    void clearResetSerial() override { storedResetSerial = "NoSerial"; }
+    void storeResetSerial(const juce::String& serial) override { storedResetSerial = serial; }
+    void resetDone(int status) override { resetStatus = status; }
+    void assignmentsResetResult(int status) override { assignmentsResetStatus = status; }
+
+private:
+    void parameterReceived(int registerIndex, const uint32_t* values, int words, int code) override;
+    void parameterWritten(int registerIndex, int code) override;
+    int valueForRegister(int registerIndex, uint32_t* values) override;
+
+    MidiController& controller;
+};
+
+} // namespace tova
