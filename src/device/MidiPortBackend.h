@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace tova
 {
@@ -38,7 +40,9 @@ public:
     virtual std::unique_ptr<MidiOutputPort> openOutput(int index) = 0;
 };
 
-// Lists of several backends concatenated in the order they were added.
+// Lists of several backends concatenated in the order they were added (add them all before the
+// lists are first read). An index counts in the list last returned by inputNames() /
+// outputNames(), so a port that appears between listing and opening does not shift it.
 class CompositePortBackend : public MidiPortBackend
 {
 public:
@@ -53,6 +57,8 @@ public:
 
 private:
     std::vector<std::shared_ptr<MidiPortBackend>> backends;
+    std::mutex countsLock;
+    std::vector<int> inputCounts, outputCounts; // each part's share of the last lists
 };
 
 // The operating system's ports through JUCE's MidiInput / MidiOutput.
