@@ -1,0 +1,164 @@
+#include "CliArgs.h"
+
+#include <iostream>
+
+namespace tova::cli
+{
+
+void printOut(const juce::String& text)
+{
+    std::cout << text.toStdString() << std::endl;
+}
+
+void printErr(const juce::String& text)
+{
+    std::cerr << text.toStdString() << std::endl;
+}
+
+bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSpec>& spec)
+{
+    options.clear();
+    rest.clear();
+    why.clear();
+    bool optionsEnded = false;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const juce::String& arg = args[i];
+        if (optionsEnded || !arg.startsWith("--"))
+        {
+            rest.add(arg);
+            continue;
+        }
+        if (arg == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        const OptionSpec* known = nullptr;
+        for (const auto& s : spec)
+            if (arg == s.name)
+                known = &s;
+        if (known == nullptr)
+        {
+            why = "unknown option " + arg;
+            return false;
+        }
+        if (options.containsKey(arg))
+        {
+            why = arg + " given twice";
+            return false;
+        }
+        if (!known->takesValue)
+        {
+            options.set(arg, "1");
+            continue;
+        }
+        if (i + 1 >= args.size() || args[i + 1].startsWith("--"))
+        {
+            why = arg + " needs a value";
+            return false;
+        }
+        options.set(arg, args[++i]);
+    }
+    return true;
+}
+
+bool parseVersion(const juce::String& text, float& version)
+{
+    const juce::String t = text.trim();
+    if (t.isEmpty() || !t.containsOnly("0123456789.") || t.indexOfChar('.') != t.lastIndexOfChar('.') ||
+        t.startsWithChar('.') || t.endsWithChar('.') || t.length() > 8)
+        return false;
+    version = t.getFloatValue();
+    return true;
+}
+
+bool parseUnsigned(const juce::String& text, uint32_t max, uint32_t& value)
+{
+    const juce::String t = text.trim();
+    uint64_t v = 0;
+    if (t.startsWithIgnoreCase("0x"))
+    {
+        const juce::String digits = t.substring(2);
+        if (digits.isEmpty() || digits.length() > 8 || !digits.containsOnly("0123456789abcdefABCDEF"))
+            return false;
+        v = uint64_t(digits.getHexValue64());
+    }
+    else
+    {
+        if (t.isEmpty() || t.length() > 10 || !t.containsOnly("0123456789"))
+            return false;
+        v = uint64_t(t.getLargeIntValue());
+    }
+    if (v > max)
+        return false;
+    value = uint32_t(v);
+    return true;
+}
+
+bool parseHexBytes(const juce::StringArray& words, std::vector<uint8_t>& bytes, juce::String& error)
+{
+    bytes.clear();
+    juce::StringArray tokens;
+    for (const auto& w : words)
+        tokens.addTokens(w, " ,\t\r\n", "");
+    tokens.removeEmptyStrings();
+    for (auto token : tokens)
+    {
+        if (token.startsWithIgnoreCase("0x"))
+            token = token.substring(2);
+        const bool hex = token.isNotEmpty() && token.containsOnly("0123456789abcdefABCDEF");
+        if (!hex || (token.length() > 2 && token.length() % 2 != 0))
+        {
+            error = "not hexadecimal bytes: " + token;
+            return false;
+        }
+        if (token.length() <= 2)
+        {
+            bytes.push_back(uint8_t(token.getHexValue32()));
+            continue;
+        }
+        for (int i = 0; i < token.length(); i += 2)
+            bytes.push_back(uint8_t(token.substring(i, i + 2).getHexValue32()));
+    }
+    return true;
+}
+
+juce::String hexBytes(const std::vector<uint8_t>& bytes)
+{
+    juce::StringArray parts;
+    for (uint8_t b : bytes)
+        parts.add(juce::String::toHexString(b).paddedLeft('0', 2).toUpperCase());
+    return parts.joinIntoString(" ");
+}
+
+std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> spec)
+{
+    spec.push_back({"--keys", true});
+    spec.push_back({"--air", false});
+    spec.push_back({"--bl", true});
+    spec.push_back({"--fw", true});
+    return spec;
+}
+
+bool identityFromArgs(const ParsedArgs& args, DeviceIdentity& identity, juce::String& error)
+{
+    const juce::String keys = args.value("--keys");
+    if (!args.has("--keys"))
+        error = "--keys 25|37 is required";
+    else if (keys != "25" && keys != "37")
+        error = "--keys must be 25 or 37, not " + keys;
+    else if (!args.has("--bl") || !args.has("--fw"))
+        error = "--bl X.Y and --fw X.Y are required";
+    else if (!parseVersion(args.value("--bl"), identity.bootLoaderVersion))
+        error = "--bl must be a version such as 1.6, not " + args.value("--bl");
+    else if (!parseVersion(args.value("--fw"), identity.firmwareVersion))
+        error = "--fw must be a version such as 2.1, not " + args.value("--fw");
+    if (error.isNotEmpty())
+        return false;
+    identity.keyCount = keys.getIntValue();
+    identity.isAir = args.has("--air");
+    return true;
+}
+
+} // namespace tova::cli
