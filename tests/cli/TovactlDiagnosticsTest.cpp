@@ -1,0 +1,177 @@
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+struct Result
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+juce::String capture(const juce::StringArray& args, int streams, int& exitCode)
+{
+    juce::ChildProcess process;
+    if (!process.start(args, streams))
+        return "<could not start " + args[0] + ">";
+    const juce::String text = process.readAllProcessOutput();
+    process.waitForProcessToFinish(10000);
+    exitCode = int(process.getExitCode());
+    return text;
+}
+
+// tovactl as a user runs it; standard output and standard error are captured by separate runs
+// so that each can be checked on its own.
+Result tovactl(const juce::String& commandLine)
+{
+    juce::StringArray args = juce::StringArray::fromTokens(commandLine, " ", "\"");
+    args.removeEmptyStrings();
+    for (auto& a : args)
+        a = a.unquoted();
+    args.insert(0, TOVACTL_BINARY);
+
+    Result r;
+    int errExit = -1;
+    r.out = capture(args, juce::ChildProcess::wantStdOut, r.exitCode);
+    r.err = capture(args, juce::ChildProcess::wantStdErr, errExit);
+    EXPECT_EQ(r.exitCode, errExit) << "exit code differs between runs";
+    return r;
+}
+
+constexpr const char* kId37 = "--keys 37 --bl 1.6 --fw 2.1";
+
+struct CliCase
+{
+    const char* label;
+    juce::String commandLine;
+    int exitCode;
+    const char* outExact; // whole standard output, trimmed; nullptr: not checked
+    const char* outHas;   // a part of standard output
+    const char* errHas;   // a part of standard error; "" means standard error must be empty
+};
+
+const juce::String id37(kId37);
+const juce::String encode37 = "sysex encode " + id37 + " ";
+
+// clang-format off
+const CliCase kCases[] = {
+    {"help", "--help", 0, nullptr, "sysex decode [--words N]", ""},
+    {"map as a table", "map " + id37, 0, nullptr, "  102  regAftertouchCurve", ""},
+    {"encode a read", encode37 + "read regMidiConfig", 0,
+     "F0 00 20 63 0F 00 07 01 04 2A 00 02 04 F7", "", ""},
+    {"encode a read by index", encode37 + "read 45", 0,
+     "F0 00 20 63 0F 00 07 01 04 2A 00 02 04 F7", "", ""},
+    {"encode a write", encode37 + "--device-byte 2 write regGain.0 0x1F4", 0,
+     "F0 00 20 63 0F 02 09 04 01 04 1F 00 00 00 23 F7", "", ""},
+    {"encode identify", encode37 + "--device-byte 3 identify", 0, "F0 00 20 63 0F 00 00 F7", "", ""},
+    {"refused gain", encode37 + "write regGain.0 340", 2, "", "",
+     "Key gain is out of range\nError While communicating with keyboard:\n\nWrong parameter index"},
+    {"refused timing", encode37 + "write regNoteToNoteLockTime 11", 2, "", "",
+     "Note to Note lock time must be multiple of 2 ms"},
+    {"refused without a message", "sysex encode --keys 37 --bl 1.5 --fw 2.1 write regMiscOptions 1", 2, "", "",
+     "Error While communicating with keyboard:\n\nWrong parameter index"},
+    {"refused write past the map", encode37 + "write 103 1", 2, "", "", "Wrong parameter address (out of range)"},
+    {"refused write without words", encode37 + "write regMidiConfig", 2, "", "", "Missing parameter value !"},
+    {"refused motion calibration", "sysex encode --keys 25 --air --bl 1.5 --fw 2.1 motion-calibrate", 2, "", "",
+     "Unknown command"},
+    {"decode a read reply", "sysex decode F0 00 20 63 0F 00 47 04 1F 00 00 00 23 F7", 0, nullptr,
+     "kind: read\ncode: 0\n", ""},
+    {"decode a read reply's words", "sysex decode \"F0002063 0F00 47 041F000000 23 F7\"", 0, nullptr,
+     "words: 0x000001F4 (500)", ""},
+    {"decode a bad checksum", "sysex decode F0 00 20 63 0F 00 47 04 1F 00 00 00 24 F7", 0, nullptr,
+     "code: 2\nerror: Checksum mismatch", ""},
+    {"decode a truncated acknowledge", "sysex decode --json F0 00 20 63 0F 00 4A 00 00", 0, nullptr,
+     "\"kind\": \"write-ack\", \"code\": 9, \"error\": \"Corrupted SYSEX\"", ""},
+    {"decode a 32-word read with the wrong length", "sysex decode --words 32 F0 00 20 63 0F 00 47 04 1F 00 00 00 23 F7",
+     0, nullptr, "code: 9", ""},
+    {"no command", "", 2, "", "", "usage: tovactl COMMAND"},
+    {"unknown command", "flash", 2, "", "", "unknown command \"flash\""},
+    {"incomplete command", "sysex", 2, "", "", "sysex encode"},
+    {"bad key count", "map --keys 26 --bl 1.6 --fw 2.1", 2, "", "", "--keys must be 25 or 37"},
+    {"missing versions", "map --keys 37 --bl 1.6", 2, "", "", "usage: tovactl map"},
+    {"unknown option", "map " + id37 + " --jsn", 2, "", "", "unknown option --jsn"},
+    {"unknown register", encode37 + "read regNothing", 2, "", "", "unknown register \"regNothing\""},
+    {"unknown request", encode37 + "format", 2, "", "", "unknown request \"format\""},
+    {"word too large", encode37 + "write regMidiConfig 0x100000000", 2, "", "", "not a 32-bit word"},
+    {"device byte too large", encode37 + "--device-byte 128 identify", 2, "", "", "--device-byte must be 0-127"},
+    {"not hexadecimal", "sysex decode F0 0G", 2, "", "", "not hexadecimal bytes: 0G"},
+    {"nothing to decode", "sysex decode --json", 2, "", "", "no bytes to decode"},
+};
+// clang-format on
+
+TEST(TovactlDiagnostics, CommandLines)
+{
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        const Result r = tovactl(c.commandLine);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.outExact != nullptr)
+            EXPECT_EQ(r.out.trim(), c.outExact);
+        EXPECT_TRUE(r.out.contains(c.outHas)) << r.out;
+        if (juce::String(c.errHas).isEmpty())
+            EXPECT_EQ(r.err, "");
+        else
+            EXPECT_TRUE(r.err.contains(c.errHas)) << r.err;
+    }
+}
+
+TEST(TovactlDiagnostics, MapAsJson)
+{
+    const Result r = tovactl("map " + id37 + " --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const juce::var map = juce::JSON::parse(r.out);
+    ASSERT_TRUE(map.isObject()) << r.out;
+
+    EXPECT_EQ(map["modelName"].toString(), "Tova37");
+    EXPECT_EQ(int(map["registerCount"]), 103);
+    EXPECT_EQ(int(map["padControlCount"]), 40);
+    EXPECT_EQ(int(map["keyGainOffset"]), 25);
+    EXPECT_EQ(int(map["defaultKeyGain"]), 818);
+    EXPECT_EQ(int(map["controls"]["ctlExprPedal"]), 40);
+    EXPECT_EQ(int(map["controls"]["ctlSustainPedal"]), 44);
+
+    const juce::Array<juce::var>* regs = map["registers"].getArray();
+    ASSERT_NE(regs, nullptr);
+    ASSERT_EQ(regs->size(), 103);
+    struct Expected
+    {
+        int index;
+        const char* name;
+        int words;
+        juce::int64 address;
+    };
+    const Expected expected[] = {
+        {0, "regUserCurve1", 32, 0x08080000},
+        {4, "regGain.0", 1, 0x08080200},
+        {44, "regExprPedalGain", 1, 0x080802A0},
+        {45, "regMidiConfig", 1, 0x080802A4},
+        {56, "regAssign.0", 2, 0x080802D0},
+        {100, "regAssign.44", 2, 0x08080430},
+        {102, "regAftertouchCurve", 32, 0x080804BC - 128},
+    };
+    for (const auto& e : expected)
+    {
+        const juce::var& reg = (*regs)[e.index];
+        EXPECT_EQ(int(reg["index"]), e.index);
+        EXPECT_EQ(reg["name"].toString(), e.name);
+        EXPECT_EQ(int(reg["words"]), e.words);
+        EXPECT_EQ(juce::int64(reg["address"]), e.address) << e.name;
+    }
+}
+
+TEST(TovactlDiagnostics, MapOfAnAirKeyboardMarksMissingPedals)
+{
+    const Result r = tovactl("map --keys 25 --air --bl 1.6 --fw 2.0 --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const juce::var map = juce::JSON::parse(r.out);
+    EXPECT_EQ(map["modelName"].toString(), "Tova Air 25");
+    EXPECT_EQ(int(map["registerCount"]), 75);
+    EXPECT_EQ(int(map["controls"]["ctlExprPedal"]), 255);
+    EXPECT_EQ(int(map["controls"]["ctlSustainPedal"]), 255);
+    EXPECT_EQ(map["registers"][74]["name"].toString(), "regMiscOptions");
+}
+
+} // namespace
