@@ -109,12 +109,18 @@ TEST(TovactlDiagnostics, CommandLines)
         const Result r = tovactl(c.commandLine);
         EXPECT_EQ(r.exitCode, c.exitCode);
         if (c.outExact != nullptr)
+        {
             EXPECT_EQ(r.out.trim(), c.outExact);
+        }
         EXPECT_TRUE(r.out.contains(c.outHas)) << r.out;
         if (juce::String(c.errHas).isEmpty())
+        {
             EXPECT_EQ(r.err, "");
+        }
         else
+        {
             EXPECT_TRUE(r.err.contains(c.errHas)) << r.err;
+        }
     }
 }
 

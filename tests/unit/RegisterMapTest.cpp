@@ -79,6 +79,11 @@ const MapCase kMapCases[] = {
     // clang-format on
 };
 
+void PrintTo(const MapCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class RegisterMapCases : public ::testing::TestWithParam<MapCase>
 {
 };

@@ -200,6 +200,11 @@ const ValidationCase kCases[] = {
 };
 // clang-format on
 
+void PrintTo(const ValidationCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
 class ValidationCases : public ::testing::TestWithParam<ValidationCase>
 {
 };
