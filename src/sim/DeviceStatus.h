@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tova::sim
+{
+
+// Status bytes the keyboard puts into its acknowledges.
+enum class DeviceStatus : uint8_t
+{
+    Ok = 0,
+    MissingMidiStatus = 1,
+    ChecksumMismatch = 2,
+    UnexpectedDataNumber = 3,
+    UnalignedAddress = 4,
+    AddressOutOfRange = 5,
+    UnknownCommand = 8,
+    CorruptedSysex = 9,
+    WrongCommandSequence = 10,
+    WrongParameterIndex = 13,
+    WrongParameterLength = 14,
+    WrongParameterAddress = 15,
+};
+
+constexpr uint8_t statusByte(DeviceStatus s)
+{
+    return uint8_t(s);
+}
+
+} // namespace tova::sim

@@ -1,0 +1,124 @@
+#include "SimConfig.h"
+
+namespace tova::sim
+{
+
+namespace
+{
+
+constexpr int kMaxPortNameBytes = 64; // the longest name the virtual MIDI bus carries
+constexpr int kMaxLatencyMs = 60000;
+
+// Versions travel as three ASCII characters ("1.6"), so only one digit, a dot and one digit fit.
+bool parseVersion(const juce::String& text, float& out)
+{
+    if (text.length() != 3 || !juce::CharacterFunctions::isDigit(text[0]) || text[1] != '.' ||
+        !juce::CharacterFunctions::isDigit(text[2]))
+        return false;
+    out = float(text[0] - '0') + float(text[2] - '0') / 10.0f;
+    return true;
+}
+
+bool parseInt(const juce::String& text, int low, int high, int& out)
+{
+    if (text.isEmpty() || text.length() > 6 || !text.containsOnly("0123456789"))
+        return false;
+    const int value = text.getIntValue();
+    if (value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
+                    juce::String& error)
+{
+    if (key == "bl" || key == "fw")
+    {
+        float version = 0.0f;
+        if (!parseVersion(value, version))
+        {
+            error = "bad " + key + " version \"" + value + "\" (expected X.Y, e.g. 1.6)";
+            return false;
+        }
+        (key == "bl" ? config.bootLoaderVersion : config.firmwareVersion) = version;
+        return true;
+    }
+    if (key == "serial")
+    {
+        if (value.length() != 24 || !value.containsOnly("0123456789abcdefABCDEF"))
+        {
+            error = "bad serial \"" + value + "\" (expected 24 hexadecimal digits)";
+            return false;
+        }
+        config.serial = value.toUpperCase();
+        return true;
+    }
+    if (key == "latency")
+    {
+        if (!parseInt(value, 0, kMaxLatencyMs, config.latencyMs))
+        {
+            error = "bad latency \"" + value + "\" (expected 0 to " + juce::String(kMaxLatencyMs) + " ms)";
+            return false;
+        }
+        return true;
+    }
+    if (key == "keys")
+    {
+        if (value != "25" && value != "37")
+        {
+            error = "bad key count \"" + value + "\" (expected 25 or 37)";
+            return false;
+        }
+        config.keyCount = value.getIntValue();
+        return true;
+    }
+    if (key == "air")
+    {
+        if (value != "0" && value != "1")
+        {
+            error = "bad air flag \"" + value + "\" (expected 0 or 1)";
+            return false;
+        }
+        config.air = value.getIntValue();
+        return true;
+    }
+    error = "unknown option \"" + key + "\" (expected bl, fw, serial, latency, keys or air)";
+    return false;
+}
+
+bool parseSimSpec(const juce::String& spec, SimConfig& out, juce::String& error)
+{
+    juce::StringArray parts;
+    parts.addTokens(spec, ",", "");
+    SimConfig config;
+    config.portName = parts.isEmpty() ? juce::String() : parts[0].trim();
+    if (config.portName.isEmpty())
+    {
+        error = "missing model name (e.g. Tova37)";
+        return false;
+    }
+    if (config.portName.toUTF8().sizeInBytes() - 1 > size_t(kMaxPortNameBytes))
+    {
+        error = "model name longer than " + juce::String(kMaxPortNameBytes) + " bytes";
+        return false;
+    }
+    for (int i = 1; i < parts.size(); ++i)
+    {
+        const juce::String part = parts[i].trim();
+        const int eq = part.indexOfChar('=');
+        if (eq <= 0)
+        {
+            error = "bad option \"" + part + "\" (expected key=value)";
+            return false;
+        }
+        if (!applySimOption(part.substring(0, eq).trim(), part.substring(eq + 1).trim(), config, error))
+            return false;
+    }
+    out = config;
+    return true;
+}
+
+} // namespace tova::sim

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tova::sim
+{
+
+// What a simulated keyboard is: the port name the editor sees, its versions, serial and speed.
+struct SimConfig
+{
+    // The port name, e.g. "Tova37", "Tova25", "Tova Air 25 BLE", "Tova Air 37 USB", "Tova", "Vexlink".
+    // The model follows from it: "37" in the name -> 37 keys, else 25; "Air" (or the Vexlink
+    // adapter, which only links Air keyboards) -> an Air model.
+    juce::String portName{"Tova37"};
+    float bootLoaderVersion = 1.6f;
+    float firmwareVersion = 2.1f;
+    juce::String serial; // 24 hexadecimal digits; empty = derived from the port name
+    int latencyMs = 0;   // time from a request to its replies (timed delivery, tova-sim)
+    int keyCount = 0;    // 0 = from the port name; else 25 or 37
+    int air = -1;        // -1 = from the port name; else 0 or 1
+};
+
+// Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37
+// and air=0|1). Returns false with the reason in error when the text is malformed; out is then
+// left as it was.
+bool parseSimSpec(const juce::String& spec, SimConfig& out, juce::String& error);
+
+// One option of a spec, by key ("bl", "fw", "serial", "latency", "keys", "air"); tova-sim's
+// command line uses the same checks.
+bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
+                    juce::String& error);
+
+} // namespace tova::sim
