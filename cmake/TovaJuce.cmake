@@ -35,6 +35,9 @@ endfunction()
 tova_juce_flavour(tova_juce_core juce::juce_core)
 if(NOT TOVA_FUZZ)
     tova_juce_flavour(tova_juce_app ${TOVA_APP_MODULES})
+    # Debian's JUCE decodes images with the system's libpng and libjpeg, and fetches with curl.
+    target_link_libraries(tova_juce_app PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS
+        juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
 endif()
 
 # Headers and settings of the modules, without their code: for our own static libraries.
