@@ -162,6 +162,8 @@ void MidiController::scan(bool bootLoader)
         if (inputCount != outputCount)
             return;
 
+        // The port's flags seed the next identification; while connected, the identified
+        // record stays as the keyboard described itself.
         const int count = inputCount;
         auto take = [&](int entry, bool identityToo) {
             const bool inRange = entry >= 0 && entry < int(inputList.size());
@@ -184,22 +186,19 @@ void MidiController::scan(bool bootLoader)
             else
             {
                 selectedDevice = host->selectedKeyboard();
-                // While connected the identified record is the truth; the port's copy only
-                // seeds the next identification.
                 take(selectedDevice, !connected);
             }
         }
         else
         {
             selectedDevice = 0;
-            take(0, false);
             if (previousCount != 1)
             {
                 host->fillKeyboardChooser(1);
-                take(0, true);
                 previousCount = 1;
                 connected = false;
             }
+            take(0, !connected);
         }
     }
 

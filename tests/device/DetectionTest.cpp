@@ -1,0 +1,236 @@
+// Finding keyboards among the MIDI ports and identifying them.
+
+#include "LinkFixture.h"
+#include "ScriptedPorts.h"
+
+namespace tova::test
+{
+
+struct ModelCase
+{
+    const char* spec;
+    int keyCount;
+    bool isAir;
+    const char* modelName;
+    int registerCount;
+};
+
+TEST(Detection, IdentifiesEveryModelFamilyByItsPortName)
+{
+    const ModelCase cases[] = {
+        {"Tova37", 37, false, "Tova37", 103},
+        {"Tova25", 25, false, "Tova25", 79},
+        {"Tova Air 25 BLE,bl=1.6,fw=2.0", 25, true, "Tova Air 25", 75},
+        {"Tova Air 37 USB", 37, true, "Tova Air 37", 100},
+        {"Tova25,bl=1.5,fw=2.1", 25, false, "Tova", 79},
+        {"Tova,bl=1.4,fw=1.2", 25, false, "Tova", 74},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spec);
+        Link link{c.spec};
+        link.identify();
+        const auto& id = link.controller.identity();
+        EXPECT_EQ(id.keyCount, c.keyCount);
+        EXPECT_EQ(id.isAir, c.isAir);
+        EXPECT_FALSE(id.viaBle); // cleared by the reply: not through the Vexlink adapter
+        EXPECT_EQ(link.controller.modelName(), c.modelName);
+        EXPECT_EQ(link.controller.map().registerCount, c.registerCount);
+        EXPECT_EQ(id.serial, link.keyboard().serial());
+        EXPECT_EQ(link.controller.deviceByte, link.keyboard().deviceByte());
+        EXPECT_GE(link.host.refreshCount, 1);
+    }
+}
+
+TEST(Detection, PortNameFlagsAndTheVexlinkAdapter)
+{
+    struct Case
+    {
+        const char* port;
+        uint8_t deviceByte;
+        int keyCount;
+        bool isAir, viaBleBeforeReply, viaBleAfterReply, viaVexlink;
+    };
+    const Case cases[] = {
+        {"Tova Air 37 BLE", 4, 37, true, true, false, false},
+        {"Tova Air 37 USB BLE", 4, 37, true, false, false, false},
+        {"Tova 25", 1, 25, false, false, false, false},
+        // Through the adapter the port name says nothing: the device byte gives the model.
+        {"Vexlink", 2, 37, false, true, true, true},
+        {"Vexlink MIDI 1", 3, 25, true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.port);
+        auto ports = std::make_shared<ScriptedPorts>();
+        ports->inputs = ports->outputs = {c.port};
+        MidiController controller;
+        HeadlessHost host{controller};
+        controller.readAllOnIdentify = false;
+        controller.setPortBackend(ports);
+        controller.connectNow();
+        ASSERT_EQ(ports->sent.size(), 1u);
+        EXPECT_EQ(ports->sent[0].second, sysex::buildIdentify().bytes);
+        EXPECT_EQ(controller.identity().viaBle, c.viaBleBeforeReply);
+
+        ports->inject(0, identityReply(c.deviceByte, "1.6", "2.1", false));
+        controller.dispatchIncoming();
+        const auto& id = controller.identity();
+        EXPECT_TRUE(controller.isKeyboardConnected());
+        EXPECT_EQ(id.keyCount, c.keyCount);
+        EXPECT_EQ(id.isAir, c.isAir);
+        EXPECT_EQ(id.viaBle, c.viaBleAfterReply);
+        EXPECT_EQ(id.viaVexlink, c.viaVexlink);
+        EXPECT_EQ(controller.deviceByte, c.deviceByte);
+        controller.setPortBackend(nullptr);
+    }
+}
+
+TEST(Detection, BootLoaderPortIsFoundOnTheBootLoaderTick)
+{
+    for (const char* bootLoaderName : {"ZAN BL", "ZAN BL MIDI 1"})
+    {
+        SCOPED_TRACE(bootLoaderName);
+        auto ports = std::make_shared<ScriptedPorts>();
+        ports->inputs = ports->outputs = {"Tova37", bootLoaderName};
+        MidiController controller;
+        HeadlessHost host{controller};
+        controller.setPortBackend(ports);
+
+        controller.connectNow(); // a keyboard scan: the boot loader's port ends it
+        EXPECT_EQ(host.chooserCount, 0);
+        EXPECT_TRUE(ports->sent.empty());
+
+        controller.tick(); // the boot-loader scan
+        ASSERT_EQ(ports->sent.size(), 1u);
+        EXPECT_EQ(ports->sent[0].first, 1);
+        ports->inject(1, identityReply(0, "1.6", "2.1", true));
+        controller.dispatchIncoming();
+        EXPECT_TRUE(controller.isBootLoaderConnected());
+        EXPECT_FALSE(controller.isKeyboardConnected());
+        EXPECT_TRUE(controller.identity().bootLoaderMode);
+        EXPECT_EQ(controller.fwStep, 1);
+        EXPECT_EQ(controller.deviceByte, 0);
+        EXPECT_EQ(host.identifiedCount, 0); // no map rebuild, no full read
+        controller.setPortBackend(nullptr);
+    }
+}
+
+TEST(Detection, NothingOpensWhileInputAndOutputCountsDisagree)
+{
+    auto ports = std::make_shared<ScriptedPorts>();
+    ports->inputs = {"Tova37", "Tova25", "Tova Air 25 BLE"};
+    ports->outputs = {"Tova37", "Tova25"};
+    MidiController controller;
+    HeadlessHost host{controller};
+    controller.setPortBackend(ports);
+    controller.connectNow();
+    for (int i = 0; i < 4; ++i)
+        controller.tick();
+    EXPECT_EQ(ports->inputOpens, 0);
+    EXPECT_TRUE(ports->sent.empty());
+    controller.setPortBackend(nullptr);
+}
+
+TEST(Detection, UnansweredIdentityIsRepeatedTwoTicksLater)
+{
+    Link link{"Tova37"};
+    link.controller.readAllOnIdentify = false;
+    link.keyboard().faults.dropReplies = 1;
+    link.controller.connectNow();
+    link.settle();
+    EXPECT_FALSE(link.controller.isConnected());
+    link.ticks(1); // boot-loader tick
+    EXPECT_EQ(link.controller.requestCount(), 1);
+    link.ticks(1); // keyboard tick: open again, ask again
+    EXPECT_EQ(link.controller.requestCount(), 2);
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+}
+
+TEST(Detection, ConnectedKeyboardIsNeitherReopenedNorAskedAgain)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const int before = link.controller.requestCount();
+    link.ticks(6);
+    EXPECT_EQ(link.controller.requestCount(), before);
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+}
+
+TEST(Detection, TwoKeyboardsFillTheChooserAndTheChoiceConnectsTheOther)
+{
+    Link link{"Tova37", "Tova Air 25 BLE,bl=1.6,fw=2.0"};
+    link.identify();
+    EXPECT_EQ(link.host.chooserCount, 2);
+    EXPECT_EQ(link.controller.selectedDevice, 0);
+    EXPECT_EQ(link.controller.modelName(), "Tova37");
+
+    // The user picks the second one: the device panel drops the connection, the next keyboard
+    // tick opens the chosen pair.
+    link.host.chosenKeyboard = 1;
+    link.ticks(2);
+    EXPECT_EQ(link.controller.modelName(), "Tova37"); // still connected: the choice waits
+    link.controller.resetConnection(false);
+    link.ticks(2);
+    EXPECT_EQ(link.controller.selectedDevice, 1);
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.modelName(), "Tova Air 25");
+    EXPECT_EQ(link.controller.identity().serial, link.keyboard(1).serial());
+}
+
+TEST(Detection, UnpluggingRestoresTheDefaultIdentity)
+{
+    Link link{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
+    link.identify();
+    link.sims->unplug(0);
+    link.ticks(2);
+    EXPECT_FALSE(link.controller.isConnected());
+    EXPECT_FALSE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.identity(), DeviceIdentity{});
+    EXPECT_EQ(link.controller.identity().serial, "000000000000000000000000");
+    EXPECT_EQ(link.controller.identity().keyCount, 37);
+
+    link.sims->replug(0);
+    link.ticks(2);
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.modelName(), "Tova Air 25");
+}
+
+TEST(Detection, RepliesFromOtherDevicesAreIgnored)
+{
+    auto ports = std::make_shared<ScriptedPorts>();
+    ports->inputs = ports->outputs = {"Tova37"};
+    MidiController controller;
+    HeadlessHost host{controller};
+    controller.readAllOnIdentify = false;
+    controller.setPortBackend(ports);
+    controller.connectNow();
+    ports->inject(0, identityReply(0xFF, "1.6", "2.1", false)); // 0xFF: never processed
+    controller.dispatchIncoming();
+    EXPECT_FALSE(controller.isConnected());
+    ports->inject(0, identityReply(2, "1.6", "2.1", false));
+    controller.dispatchIncoming();
+    EXPECT_TRUE(controller.isKeyboardConnected());
+
+    // Now replies must come from device 2 (or the Bluetooth chip, 5).
+    controller.readRegister(controller.map().regMidiConfig);
+    auto read = [&](uint8_t device) {
+        std::vector<uint8_t> m{0xF0, 0x00, 0x20, 0x63, 0x0F, device, 0x47};
+        uint8_t packed[5];
+        packing::packWord(0x123, packed);
+        m.insert(m.end(), packed, packed + 5);
+        m.push_back(packing::checksum(packed, 5));
+        m.push_back(0xF7);
+        return m;
+    };
+    ports->inject(0, read(3));
+    controller.dispatchIncoming();
+    EXPECT_TRUE(controller.readInProgress);
+    ports->inject(0, read(5));
+    controller.dispatchIncoming();
+    EXPECT_FALSE(controller.readInProgress);
+    EXPECT_EQ(controller.registerImage[controller.map().regMidiConfig][0], 0x123u);
+    controller.setPortBackend(nullptr);
+}
+
+} // namespace tova::test

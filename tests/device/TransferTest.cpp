@@ -1,0 +1,336 @@
+// The reply-driven transfer engine against simulated keyboards: full reads, writes, and every
+// way a request can go wrong.
+
+#include "LinkFixture.h"
+
+namespace tova::test
+{
+
+namespace
+{
+bool endsWith(const juce::String& text, const juce::String& tail) { return text.endsWith(tail); }
+
+void expectQueueEmpty(const MidiController& c)
+{
+    EXPECT_EQ(c.transferQueue[0], MidiController::kQueueEnd);
+    EXPECT_EQ(c.queuePosition, 0);
+    EXPECT_EQ(c.queueLength, -1);
+    EXPECT_FALSE(c.readInProgress);
+    EXPECT_FALSE(c.writeInProgress);
+    EXPECT_FALSE(c.readAllInProgress);
+}
+} // namespace
+
+struct FullReadCase
+{
+    const char* spec;
+    size_t length; // registers read
+};
+
+TEST(Transfer, FullReadReadsEveryListedRegisterInOrderAndReportsOnce)
+{
+    const FullReadCase cases[] = {
+        {"Tova37", 102},                       // everything but the velocity curve index
+        {"Tova25", 78},
+        {"Tova Air 25 BLE,bl=1.6,fw=2.0", 74}, // no pedals, no aftertouch curve
+        {"Tova Air 37 USB,bl=1.6,fw=2.1", 99},
+        {"Tova25,bl=1.5,fw=1.2", 73},          // bl exactly 1.5: neither pedals nor misc options read
+        {"Tova,bl=1.4,fw=1.1", 42},            // old firmware: no assignments, the velocity curve index
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.spec);
+        Link link{c.spec};
+        link.identify(true);
+        const auto list = link.controller.fullRegisterListVector();
+        ASSERT_EQ(list.size(), c.length);
+        EXPECT_EQ(link.host.registersReceived, list);
+        EXPECT_EQ(link.host.fullReadsFinished, 1);
+        EXPECT_TRUE(link.host.messageBoxes.empty());
+        expectQueueEmpty(link.controller);
+
+        const auto& map = link.controller.map();
+        EXPECT_EQ(list[0], map.regNoiseFloor);
+        EXPECT_EQ(list[1], map.regAdcFilter);
+        EXPECT_EQ(list[2], map.gainRegister(0));
+        // What the editor read is what the keyboard holds.
+        for (int r : list)
+        {
+            const auto words = link.keyboard().registerWords(r);
+            ASSERT_EQ(int(words.size()), map.registerLength[size_t(r)]) << registerName(map, r);
+            for (size_t w = 0; w < words.size(); ++w)
+                ASSERT_EQ(link.controller.registerImage[size_t(r)][w], words[w]) << registerName(map, r);
+        }
+    }
+}
+
+TEST(Transfer, FullReadOrderOfAPedalKeyboard)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const auto& m = link.controller.map();
+    const auto list = link.controller.fullRegisterListVector();
+    std::vector<int> expected{m.regNoiseFloor, m.regAdcFilter};
+    for (int c = 0; c < 40; ++c)
+        expected.push_back(m.gainRegister(c));
+    expected.insert(expected.end(), {m.regExprPedalGain, m.regMiscOptions, m.regNoteToNoteLockTime,
+                                     m.regNoteOnToNoteOffTime, m.regNoteToAftertouchLockTime, m.regAftertouchPeriodTime,
+                                     m.regModPitchPeriodTime, m.regSmoothNoteTriggerTime, m.regMidiConfig});
+    for (int c = 0; c < 40; ++c)
+        expected.push_back(m.assignRegister(c));
+    for (int c : {m.ctlOctUp, m.ctlOctDown, m.ctlSustain, m.ctlSustainPedal, m.ctlExprPedal})
+        expected.push_back(m.assignRegister(c));
+    expected.insert(expected.end(), {m.regUserCurve1, m.regUserCurve2, m.regUserCurve3, m.regUserCurve4,
+                                     m.regOnOffCurveValue, m.regAftertouchCurve});
+    EXPECT_EQ(list, expected);
+}
+
+TEST(Transfer, WriteSendsTheOwnersWordsAndKeepsThemInTheImage)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const int reg = link.controller.map().regNoteToNoteLockTime;
+    link.host.valuesToWrite[reg] = {40};
+    link.controller.startWriteQueue({reg});
+    link.settle();
+    ASSERT_EQ(link.host.writeResults.size(), 1u);
+    EXPECT_EQ(link.host.writeResults[0], std::make_pair(reg, 0));
+    EXPECT_EQ(link.keyboard().registerWords(reg), std::vector<uint32_t>{40});
+    EXPECT_EQ(link.controller.registerImage[size_t(reg)][0], 40u);
+    EXPECT_TRUE(link.host.messageBoxes.empty());
+    expectQueueEmpty(link.controller);
+}
+
+TEST(Transfer, RefusedValueShowsBothBoxesAndSendsNothing)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const int reg = link.controller.map().gainRegister(0);
+    const int sent = link.controller.requestCount();
+    link.host.valuesToWrite[reg] = {340};
+    link.controller.startWriteQueue({reg, reg + 1});
+    link.controller.dispatchIncoming(); // the "Tova Info" box is shown asynchronously
+    EXPECT_EQ(link.controller.requestCount(), sent);
+    ASSERT_EQ(link.host.messageBoxes.size(), 2u);
+    EXPECT_EQ(link.host.messageBoxes[0].title, "Tova37 Param 4 update error");
+    EXPECT_TRUE(endsWith(link.host.messageBoxes[0].text, "Wrong parameter index"));
+    EXPECT_EQ(link.host.messageBoxes[1].title, "Tova Info");
+    EXPECT_EQ(link.host.messageBoxes[1].text, "Key gain is out of range");
+    EXPECT_EQ(link.host.writeResults, (std::vector<std::pair<int, int>>{{reg, 13}}));
+    EXPECT_GE(link.host.overlayHides, 1);
+    EXPECT_FALSE(link.controller.writeInProgress);
+}
+
+TEST(Transfer, DeviceErrorStatusEndsTheWriteWithItsText)
+{
+    struct Case
+    {
+        int status;
+        const char* tail;
+    };
+    for (const Case& c : {Case{2, "Checksum mismatch"}, Case{5, "Address is out of range"}, Case{16, "Unknown error"}})
+    {
+        Link link{"Tova37"};
+        link.identify();
+        const int reg = link.controller.map().regMidiConfig;
+        link.keyboard().faults.errorStatus = c.status;
+        link.controller.startWriteQueue({reg, reg + 1});
+        link.settle();
+        ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+        EXPECT_EQ(link.host.messageBoxes[0].title, "Tova37 Param 45 update error");
+        EXPECT_TRUE(endsWith(link.host.messageBoxes[0].text, c.tail));
+        EXPECT_EQ(link.host.writeResults, (std::vector<std::pair<int, int>>{{reg, c.status}}));
+        EXPECT_EQ(link.controller.requestCount(), 2); // identify, one write: the queue stopped
+    }
+}
+
+TEST(Transfer, BadReadChecksumStopsTheQueueAtThatRegister)
+{
+    Link link{"Tova37"};
+    link.identify();
+    link.keyboard().faults.badChecksumReplies = 1;
+    link.controller.readAllRegisters();
+    link.settle();
+    ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+    EXPECT_EQ(link.host.messageBoxes[0].title, "Tova37 Param 53 read error"); // noise floor, read first
+    EXPECT_TRUE(endsWith(link.host.messageBoxes[0].text, "Checksum mismatch"));
+    EXPECT_TRUE(link.host.registersReceived.empty());
+    EXPECT_EQ(link.host.fullReadsFinished, 0);
+    EXPECT_EQ(link.controller.requestCount(), 2);
+}
+
+TEST(Transfer, TimeoutEmptiesTheQueueSilently)
+{
+    Link link{"Tova37"};
+    link.identify();
+    link.keyboard().faults.dropReplies = 1;
+    link.controller.readAllRegisters();
+    link.settle();
+    link.ticks(2);
+    EXPECT_TRUE(link.controller.readInProgress);
+    const int hides = link.host.overlayHides;
+    link.ticks(1);
+    expectQueueEmpty(link.controller);
+    EXPECT_EQ(link.host.overlayHides, hides + 1);
+    EXPECT_TRUE(link.host.messageBoxes.empty());
+    EXPECT_EQ(link.host.fullReadsFinished, 0);
+}
+
+TEST(Transfer, LateReplyAfterTimeoutUpdatesTheRegisterButTheQueueStays)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const auto& m = link.controller.map();
+    link.keyboard().faults.lateReplies = 1;
+    link.controller.startReadQueue({m.regMidiConfig, m.regNoiseFloor});
+    link.settle();
+    link.ticks(3);
+    expectQueueEmpty(link.controller);
+
+    link.sims->releaseLate(0);
+    link.settle();
+    EXPECT_EQ(link.host.registersReceived, std::vector<int>{m.regMidiConfig});
+    EXPECT_EQ(link.controller.registerImage[m.regMidiConfig][0], link.keyboard().registerWords(m.regMidiConfig)[0]);
+    expectQueueEmpty(link.controller);
+    EXPECT_EQ(link.controller.requestCount(), 2); // nothing further was asked
+}
+
+TEST(Transfer, DuplicatedRepliesAreTakenOnce)
+{
+    Link link{"Tova37"};
+    link.controller.readAllOnIdentify = true;
+    link.keyboard().faults.duplicateReplies = 30;
+    link.controller.connectNow();
+    link.settle();
+    const auto list = link.controller.fullRegisterListVector();
+    EXPECT_EQ(link.host.registersReceived, list);
+    EXPECT_EQ(link.host.fullReadsFinished, 1);
+    for (int r : list)
+        ASSERT_EQ(link.controller.registerImage[size_t(r)][0], link.keyboard().registerWords(r)[0]) << r;
+
+    // Duplicated write acknowledges do not run a queue ahead either.
+    link.keyboard().faults.duplicateReplies = 5;
+    const int a = link.controller.map().regNoteToNoteLockTime, b = link.controller.map().regAftertouchPeriodTime;
+    link.host.valuesToWrite[a] = {30};
+    link.host.valuesToWrite[b] = {50};
+    link.controller.startWriteQueue({a, b});
+    link.settle();
+    EXPECT_EQ(link.host.writeResults, (std::vector<std::pair<int, int>>{{a, 0}, {b, 0}}));
+}
+
+TEST(Transfer, DuplicatesHeldInOneBatchAreTakenOnce)
+{
+    // Replies waiting together (a slow message thread) must not be matched to later requests.
+    Link link{"Tova37"};
+    link.identify();
+    const auto& m = link.controller.map();
+    link.keyboard().faults.duplicateReplies = 1;
+    link.controller.startReadQueue({m.regMidiConfig, m.regNoiseFloor});
+    link.settle();
+    EXPECT_EQ(link.host.registersReceived, (std::vector<int>{m.regMidiConfig, m.regNoiseFloor}));
+    EXPECT_EQ(link.controller.registerImage[m.regNoiseFloor][0], link.keyboard().registerWords(m.regNoiseFloor)[0]);
+}
+
+TEST(Transfer, UnpluggingDuringAnOperationEndsItWithKeyboardNotFound)
+{
+    struct Case
+    {
+        bool write;
+        const char* titleTail;
+    };
+    for (const Case& c : {Case{false, " read error"}, Case{true, " update error"}})
+    {
+        SCOPED_TRACE(c.titleTail);
+        Link link{"Tova37"};
+        link.identify();
+        const auto& m = link.controller.map();
+        link.keyboard().faults.unplugAfterRequests = c.write ? 2 : 4;
+        if (c.write)
+        {
+            link.host.valuesToWrite[m.regNoteToNoteLockTime] = {30};
+            link.host.valuesToWrite[m.regAftertouchPeriodTime] = {30};
+            link.controller.startWriteQueue({m.regNoteToNoteLockTime, m.regAftertouchPeriodTime});
+        }
+        else
+            link.controller.readAllRegisters();
+        link.settle();
+        link.ticks(2);
+        ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+        EXPECT_TRUE(link.host.messageBoxes[0].title.endsWith(c.titleTail)) << link.host.messageBoxes[0].title;
+        EXPECT_TRUE(endsWith(link.host.messageBoxes[0].text, "Keyboard not found !"));
+        EXPECT_FALSE(link.controller.isKeyboardConnected());
+        EXPECT_FALSE(link.controller.readInProgress || link.controller.writeInProgress ||
+                     link.controller.readAllInProgress);
+        link.ticks(3); // the disarmed time-out never fires afterwards
+        EXPECT_EQ(link.host.messageBoxes.size(), 1u);
+    }
+}
+
+TEST(Transfer, QueueOfOnlyTheTerminatorFinishesAtOnce)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const int sent = link.controller.requestCount();
+    const int hides = link.host.overlayHides;
+    link.controller.startReadQueue({});
+    EXPECT_EQ(link.host.overlayHides, hides + 1);
+    link.controller.startWriteQueue({});
+    EXPECT_EQ(link.host.overlayHides, hides + 2);
+    EXPECT_EQ(link.controller.requestCount(), sent);
+}
+
+TEST(Transfer, NotConnectedStepsEndWithCode17)
+{
+    Link link{"Tova37"};
+    link.controller.readRegister(5);
+    link.host.valuesToWrite[5] = {900};
+    link.controller.writeRegister(5, true);
+    ASSERT_EQ(link.host.messageBoxes.size(), 2u);
+    EXPECT_TRUE(endsWith(link.host.messageBoxes[0].text, "Keyboard not found !"));
+    EXPECT_TRUE(endsWith(link.host.messageBoxes[1].text, "Keyboard not found !"));
+    EXPECT_EQ(link.controller.requestCount(), 0);
+}
+
+TEST(Transfer, RegisterWithoutOwnerEndsTheWriteQueue)
+{
+    struct PartialHost : HeadlessHost
+    {
+        using HeadlessHost::HeadlessHost;
+        int orphan = -1;
+        ::tova::RegisterOwner* ownerForRegister(int r) override
+        {
+            return r == orphan ? nullptr : HeadlessHost::ownerForRegister(r);
+        }
+    };
+    Link link{"Tova37"};
+    PartialHost host{link.controller};
+    link.controller.readAllOnIdentify = false;
+    link.controller.connectNow();
+    link.settle();
+    const auto& m = link.controller.map();
+    host.orphan = m.regMiscOptions;
+    link.controller.startWriteQueue({m.regMiscOptions, m.regMidiConfig});
+    link.settle();
+    ASSERT_EQ(host.messageBoxes.size(), 1u);
+    EXPECT_EQ(host.messageBoxes[0].title, "Tova37 Param 101 update error");
+    EXPECT_TRUE(host.writeResults.empty());
+    EXPECT_EQ(link.controller.requestCount(), 1); // only the identity request
+    EXPECT_GE(host.overlayHides, 1);
+}
+
+TEST(Transfer, FactoryResetIsAcknowledgedAndRestoresDefaults)
+{
+    Link link{"Tova37"};
+    link.identify();
+    const int reg = link.controller.map().regNoteToNoteLockTime;
+    const auto factory = link.keyboard().registerWords(reg);
+    link.keyboard().setRegisterWords(reg, {100});
+    EXPECT_EQ(link.controller.sendReset(sysex::kResetEverything), 0);
+    link.settle();
+    ASSERT_TRUE(link.host.resetStatus.has_value());
+    EXPECT_EQ(*link.host.resetStatus, 0);
+    EXPECT_EQ(link.keyboard().registerWords(reg), factory);
+    EXPECT_EQ(link.controller.lastRequest, sysex::buildReset({link.controller.map(), 2}, 0x11).bytes);
+}
+
+} // namespace tova::test
