@@ -1,4 +1,7 @@
 #include "Commands.h"
+#include "DeviceCommands.h"
+
+#include <juce_events/juce_events.h>
 
 namespace tova::cli
 {
@@ -36,11 +39,13 @@ juce::String usageLine(const Command& c)
 juce::String helpText()
 {
     juce::String text =
-        "tovactl: diagnostics for Tova keyboards\n\nusage: tovactl COMMAND [ARGS]\n\ncommands:\n";
+        "tovactl: the Tova keyboards from a terminal\n\nusage: tovactl COMMAND [ARGS]\n\ncommands:\n";
     for (const auto& c : kCommands)
         text << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
+    text << "\ncommands that talk to a keyboard:\n" << deviceCommandsUsage();
     text << "\n'tovactl COMMAND --help' shows a command's details.\n"
-         << "Exit codes: 0 success, 2 usage error or refused request (the reason is on stderr).";
+         << "Exit codes: 0 success, 1 the keyboard or the link reported an error, 2 usage error or refused\n"
+         << "request (the reason is on stderr), 3 no keyboard found in time.";
     return text;
 }
 
@@ -74,6 +79,20 @@ const Command* findCommand(const juce::StringArray& args, int& wordsUsed)
     return best;
 }
 
+// The first word that is neither a global device option nor its value names the command.
+bool talksToKeyboard(const juce::StringArray& args)
+{
+    static const juce::StringArray withValue{"--simulate", "--midi-bus", "--device", "--wait"};
+    for (int i = 0; i < args.size(); ++i)
+    {
+        if (withValue.contains(args[i]))
+            ++i;
+        else if (args[i] != "--json")
+            return isDeviceCommand(args[i]);
+    }
+    return false;
+}
+
 int run(const juce::StringArray& args)
 {
     if (args.isEmpty())
@@ -85,6 +104,14 @@ int run(const juce::StringArray& args)
     {
         printOut(helpText());
         return kExitOk;
+    }
+
+    if (talksToKeyboard(args))
+    {
+        // The controller's timers and async updates need a message manager, though tovactl
+        // drives them itself.
+        juce::ScopedJuceInitialiser_GUI juce;
+        return runDeviceCommand(args);
     }
 
     int wordsUsed = 0;

@@ -1,0 +1,490 @@
+#include "DeviceCommands.h"
+
+#include "HeadlessHost.h"
+#include "MidiBusHost.h"
+#include "MidiController.h"
+#include "MidiPortBackend.h"
+#include "SimConfig.h"
+#include "SimulatorPortBackend.h"
+
+#include <iostream>
+
+namespace tova::cli
+{
+
+namespace
+{
+enum Exit
+{
+    kOk = 0,
+    kDeviceError = 1,
+    kUsage = 2,
+    kNotFound = 3,
+};
+
+struct Options
+{
+    juce::StringArray simulate;
+    juce::String bus;
+    int device = 0;
+    double waitSeconds = 5.0;
+    bool json = false;
+    juce::StringArray words; // the command and its arguments
+};
+
+int fail(int code, const juce::String& text)
+{
+    std::cerr << text << std::endl;
+    return code;
+}
+
+bool parseOptions(const juce::StringArray& args, Options& options, juce::String& error)
+{
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto value = [&](juce::String& out) {
+            if (i + 1 >= args.size())
+            {
+                error = arg + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        juce::String v;
+        if (arg == "--simulate")
+        {
+            if (!value(v))
+                return false;
+            options.simulate.add(v);
+        }
+        else if (arg == "--midi-bus")
+        {
+            if (!value(options.bus))
+                return false;
+        }
+        else if (arg == "--device")
+        {
+            if (!value(v))
+                return false;
+            if (!v.containsOnly("0123456789") || v.isEmpty())
+            {
+                error = "--device takes a keyboard number (0, 1, ...)";
+                return false;
+            }
+            options.device = v.getIntValue();
+        }
+        else if (arg == "--wait")
+        {
+            if (!value(v))
+                return false;
+            options.waitSeconds = v.getDoubleValue();
+            if (!v.containsOnly("0123456789.") || options.waitSeconds <= 0)
+            {
+                error = "--wait takes a number of seconds";
+                return false;
+            }
+        }
+        else if (arg == "--json")
+            options.json = true;
+        else
+            options.words.add(arg);
+    }
+    return true;
+}
+
+juce::String hexWord(uint32_t w) { return juce::String::toHexString(int(w)).paddedLeft('0', 8).toUpperCase(); }
+
+bool parseWord(const juce::String& text, uint32_t& out)
+{
+    const auto t = text.trim();
+    if (t.startsWithIgnoreCase("0x"))
+    {
+        const auto digits = t.substring(2);
+        if (digits.isEmpty() || digits.length() > 8 || !digits.containsOnly("0123456789abcdefABCDEF"))
+            return false;
+        out = uint32_t(digits.getHexValue64());
+        return true;
+    }
+    if (t.isEmpty() || t.length() > 10 || !t.containsOnly("0123456789"))
+        return false;
+    const auto v = t.getLargeIntValue();
+    if (v > 0xFFFFFFFFll)
+        return false;
+    out = uint32_t(v);
+    return true;
+}
+
+juce::var versionVar(float v) { return juce::String(v, 1).getDoubleValue(); }
+
+// One connection to one keyboard, driven without a message loop: incoming messages are handled
+// as soon as they arrive and the controller's tick runs once a second.
+class Session
+{
+public:
+    explicit Session(const Options& o) : options(o) { controller.readAllOnIdentify = false; }
+
+    ~Session()
+    {
+        controller.setPortBackend(nullptr);
+        host.reset();
+    }
+
+    bool setUp(juce::String& error)
+    {
+        auto all = std::make_shared<CompositePortBackend>();
+        all->add(makeSystemPortBackend());
+        if (!options.simulate.isEmpty())
+        {
+            sims = std::make_shared<sim::SimulatorPortBackend>(sim::SimulatorPortBackend::Delivery::Timed);
+            for (const auto& spec : options.simulate)
+            {
+                sim::SimConfig config;
+                if (!sim::parseSimSpec(spec, config, error))
+                {
+                    error = "--simulate " + spec + ": " + error;
+                    return false;
+                }
+                sims->addKeyboard(config);
+            }
+            all->add(sims);
+        }
+        if (options.bus.isNotEmpty())
+        {
+            bus = std::make_shared<MidiBusHost>(options.bus);
+            if (!bus->start())
+            {
+                error = "cannot listen on the MIDI bus at " + options.bus;
+                return false;
+            }
+            all->add(bus);
+        }
+        ports = all;
+        controller.setPortBackend(all);
+        return true;
+    }
+
+    // Runs until done() holds or the time is up; true when done.
+    template <typename Done>
+    bool runUntil(Done done, double seconds)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto nextTick = start + 1000.0;
+        auto names = ports->inputNames();
+        while (!done())
+        {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (now - start >= seconds * 1000.0)
+                return false;
+            controller.waitForIncoming(10);
+            controller.dispatchIncoming();
+            if (juce::Time::getMillisecondCounterHiRes() >= nextTick)
+            {
+                controller.tick();
+                nextTick += 1000.0;
+            }
+            // A keyboard that plugs in (a bus device connecting) is tried at once.
+            if (!controller.isConnected())
+            {
+                auto nowNames = ports->inputNames();
+                if (nowNames != names)
+                {
+                    names = nowNames;
+                    controller.connectNow();
+                }
+            }
+        }
+        return true;
+    }
+
+    // Identifies the chosen keyboard. Returns 0, or the exit code after reporting the failure.
+    int connect()
+    {
+        host->chosenKeyboard = options.device;
+        controller.connectNow();
+        const auto identified = [&] { return controller.isKeyboardConnected() || controller.isBootLoaderConnected(); };
+        const bool found = runUntil(
+            [&] {
+                if (identified())
+                    return true;
+                // Several keyboards: the first scan fills the chooser; the next takes the choice.
+                if (host->chooserCount > 1 && controller.selectedDevice != options.device &&
+                    options.device < host->chooserCount)
+                    controller.connectNow();
+                return false;
+            },
+            options.waitSeconds);
+        if (found)
+            return kOk;
+        if (options.device > 0 && host->chooserCount >= 0 && options.device >= std::max(1, host->chooserCount))
+            return fail(kNotFound, "No keyboard #" + juce::String(options.device) + ": " +
+                                       juce::String(std::max(0, host->chooserCount)) + " found");
+        return fail(kNotFound, sysex::errorText(17));
+    }
+
+    int requireNormalMode()
+    {
+        if (controller.isKeyboardConnected())
+            return kOk;
+        return fail(kDeviceError, "The keyboard is running its boot loader: its registers cannot be read");
+    }
+
+    // Runs a queue the controller has started until it ends. Returns 0 or the exit code after
+    // printing what went wrong.
+    int finishQueue(int requestsBefore)
+    {
+        const int hidesBefore = hidesAtStart;
+        const bool ended = runUntil(
+            [&] {
+                return host->overlayHides > hidesBefore && !controller.readInProgress &&
+                       !controller.writeInProgress && !controller.readAllInProgress;
+            },
+            options.waitSeconds + 4.0); // a lost reply takes three ticks to time out
+        return reportProblems(ended, requestsBefore);
+    }
+
+    int reportProblems(bool ended, int requestsBefore)
+    {
+        for (const auto& box : host->messageBoxes)
+            std::cerr << box.title << ": " << box.text << std::endl;
+        if (!host->messageBoxes.empty())
+            return controller.requestCount() == requestsBefore ? kUsage : kDeviceError;
+        if (!ended)
+            return fail(kDeviceError, sysex::errorText(999));
+        return kOk;
+    }
+
+    void markQueueStart() { hidesAtStart = host->overlayHides; }
+
+    const Options& options;
+    MidiController controller;
+    std::unique_ptr<HeadlessHost> host = std::make_unique<HeadlessHost>(controller);
+    std::shared_ptr<CompositePortBackend> ports;
+    std::shared_ptr<sim::SimulatorPortBackend> sims;
+    std::shared_ptr<MidiBusHost> bus;
+    int hidesAtStart = 0;
+};
+
+int listPorts(Session& session)
+{
+    // Bus devices connect on their own time: give them a moment to announce themselves.
+    if (session.bus != nullptr)
+        session.runUntil([&] { return !session.bus->inputNames().isEmpty(); }, std::min(1.0, session.options.waitSeconds));
+    for (const auto& part : session.ports->parts())
+    {
+        const auto inputs = part->inputNames();
+        const auto outputs = part->outputNames();
+        std::cout << part->backendName() << ":" << (inputs.isEmpty() && outputs.isEmpty() ? " none" : "") << "\n";
+        for (int i = 0; i < inputs.size(); ++i)
+            std::cout << "  in  " << i << ": " << inputs[i] << "\n";
+        for (int i = 0; i < outputs.size(); ++i)
+            std::cout << "  out " << i << ": " << outputs[i] << "\n";
+    }
+    return kOk;
+}
+
+int showInfo(Session& session)
+{
+    const auto& id = session.controller.identity();
+    const auto& map = session.controller.map();
+    if (session.options.json)
+    {
+        auto obj = std::make_unique<juce::DynamicObject>();
+        obj->setProperty("modelName", map.modelName);
+        obj->setProperty("serial", id.serial);
+        obj->setProperty("firmwareVersion", versionVar(id.firmwareVersion));
+        obj->setProperty("bootLoaderVersion", versionVar(id.bootLoaderVersion));
+        obj->setProperty("bootLoaderMode", id.bootLoaderMode);
+        obj->setProperty("keyCount", id.keyCount);
+        obj->setProperty("isAir", id.isAir);
+        obj->setProperty("viaBle", id.viaBle);
+        obj->setProperty("viaVexlink", id.viaVexlink);
+        obj->setProperty("deviceByte", int(session.controller.deviceByte));
+        obj->setProperty("registerCount", map.registerCount);
+        std::cout << juce::JSON::toString(juce::var(obj.release()), true) << std::endl;
+        return kOk;
+    }
+    auto yes = [](bool b) { return b ? "yes" : "no"; };
+    std::cout << "Model:        " << map.modelName << "\n"
+              << "Serial:       " << id.serial << "\n"
+              << "Firmware:     " << juce::String(id.firmwareVersion, 1) << "\n"
+              << "Boot loader:  " << juce::String(id.bootLoaderVersion, 1)
+              << (id.bootLoaderMode ? " (running)" : "") << "\n"
+              << "Keys:         " << id.keyCount << "\n"
+              << "Air:          " << yes(id.isAir) << "\n"
+              << "Via BLE:      " << yes(id.viaBle) << "\n"
+              << "Via Vexlink:  " << yes(id.viaVexlink) << "\n"
+              << "Device byte:  " << int(session.controller.deviceByte) << "\n"
+              << "Registers:    " << map.registerCount << std::endl;
+    return kOk;
+}
+
+void printRegisters(Session& session, const std::vector<int>& registers)
+{
+    const auto& map = session.controller.map();
+    if (session.options.json)
+    {
+        juce::Array<juce::var> list;
+        for (int r : registers)
+        {
+            auto obj = std::make_unique<juce::DynamicObject>();
+            obj->setProperty("index", r);
+            obj->setProperty("name", registerName(map, r));
+            juce::Array<juce::var> words;
+            for (int w = 0; w < map.registerLength[size_t(r)]; ++w)
+                words.add(hexWord(session.controller.registerImage[size_t(r)][size_t(w)]));
+            obj->setProperty("words", words);
+            list.add(juce::var(obj.release()));
+        }
+        auto root = std::make_unique<juce::DynamicObject>();
+        root->setProperty("registers", list);
+        std::cout << juce::JSON::toString(juce::var(root.release()), true) << std::endl;
+        return;
+    }
+    for (int r : registers)
+    {
+        juce::String line = juce::String(r).paddedLeft(' ', 3) + "  " + registerName(map, r).paddedRight(' ', 28);
+        for (int w = 0; w < map.registerLength[size_t(r)]; ++w)
+            line << " " << hexWord(session.controller.registerImage[size_t(r)][size_t(w)]);
+        std::cout << line.trimEnd() << "\n";
+    }
+    std::cout.flush();
+}
+
+int dumpAll(Session& session)
+{
+    const auto list = session.controller.fullRegisterListVector();
+    const int before = session.controller.requestCount();
+    session.markQueueStart();
+    session.controller.readAllRegisters();
+    if (const int code = session.finishQueue(before))
+        return code;
+    printRegisters(session, list);
+    return kOk;
+}
+
+int registerArgument(Session& session, const juce::String& text, int& index)
+{
+    index = registerIndexFromName(session.controller.map(), text);
+    if (index < 0)
+        return fail(kUsage, "Unknown register \"" + text + "\" for a " + session.controller.modelName() +
+                                " (tovactl map lists them)");
+    return kOk;
+}
+
+int getRegister(Session& session, const juce::String& name)
+{
+    int index = 0;
+    if (const int code = registerArgument(session, name, index))
+        return code;
+    const int before = session.controller.requestCount();
+    session.markQueueStart();
+    session.controller.startReadQueue({index});
+    if (const int code = session.finishQueue(before))
+        return code;
+    printRegisters(session, {index});
+    return kOk;
+}
+
+int setRegister(Session& session, const juce::String& name, const juce::StringArray& wordTexts)
+{
+    int index = 0;
+    if (const int code = registerArgument(session, name, index))
+        return code;
+    std::vector<uint32_t> words;
+    for (const auto& t : wordTexts)
+    {
+        uint32_t w = 0;
+        if (!parseWord(t, w))
+            return fail(kUsage, "Not a 32-bit word: " + t);
+        words.push_back(w);
+    }
+    if (words.empty() || words.size() > size_t(kMaxRegisterWords))
+        return fail(kUsage, "set takes 1 to 32 words");
+
+    session.host->valuesToWrite[index] = words;
+    const int before = session.controller.requestCount();
+    session.markQueueStart();
+    session.controller.startWriteQueue({index});
+    if (const int code = session.finishQueue(before))
+        return code;
+    std::cout << registerName(session.controller.map(), index) << " written" << std::endl;
+    return kOk;
+}
+
+int factoryReset(Session& session)
+{
+    const int before = session.controller.requestCount();
+    if (const int refused = session.controller.sendReset(sysex::kResetEverything))
+        return fail(kDeviceError, sysex::errorText(refused));
+    const bool answered = session.runUntil([&] { return session.host->resetStatus.has_value(); },
+                                           session.options.waitSeconds + 4.0);
+    session.controller.resetInProgress = false;
+    if (!answered)
+        return session.reportProblems(false, before);
+    if (*session.host->resetStatus != 0)
+        return fail(kDeviceError, "[Reset all]\n\n" + sysex::errorText(*session.host->resetStatus));
+    std::cout << "Factory reset done" << std::endl;
+    return dumpAll(session);
+}
+
+const juce::StringArray kCommands{"ports", "info", "dump", "get", "set", "reset"};
+} // namespace
+
+bool isDeviceCommand(const juce::String& name) { return kCommands.contains(name); }
+
+juce::String deviceCommandsUsage()
+{
+    return "  tovactl [OPTIONS] ports                 the MIDI port pairs seen, backend by backend\n"
+           "  tovactl [OPTIONS] info [--json]         identify the keyboard\n"
+           "  tovactl [OPTIONS] dump [--json]         read every register\n"
+           "  tovactl [OPTIONS] get REG               read one register\n"
+           "  tovactl [OPTIONS] set REG WORD...       write one register\n"
+           "  tovactl [OPTIONS] reset                 factory reset, then read every register\n"
+           "OPTIONS:\n"
+           "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice for two)\n"
+           "  --midi-bus PATH    listen for keyboards on the virtual MIDI bus\n"
+           "  --device N         the keyboard to use when several are attached (0 = first)\n"
+           "  --wait S           seconds to wait for a keyboard (default 5)\n";
+}
+
+int runDeviceCommand(const juce::StringArray& args)
+{
+    Options options;
+    juce::String error;
+    if (!parseOptions(args, options, error))
+        return fail(kUsage, error);
+    if (options.words.isEmpty() || !isDeviceCommand(options.words[0]))
+        return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
+
+    const auto command = options.words[0];
+    const auto operands = juce::StringArray(options.words.strings.begin() + 1, options.words.size() - 1);
+    const bool wrongCount = (command == "get" && operands.size() != 1) || (command == "set" && operands.size() < 2) ||
+                            ((command == "ports" || command == "info" || command == "dump" || command == "reset") &&
+                             !operands.isEmpty());
+    if (wrongCount)
+        return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
+
+    Session session(options);
+    if (!session.setUp(error))
+        return fail(kUsage, error);
+    if (command == "ports")
+        return listPorts(session);
+
+    if (const int code = session.connect())
+        return code;
+    if (command == "info")
+        return showInfo(session);
+    if (const int code = session.requireNormalMode())
+        return code;
+    if (command == "dump")
+        return dumpAll(session);
+    if (command == "get")
+        return getRegister(session, operands[0]);
+    if (command == "set")
+        return setRegister(session, operands[0], juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));
+    return factoryReset(session);
+}
+
+} // namespace tova::cli
