@@ -246,6 +246,7 @@ public:
 
     int reportProblems(bool ended, int requestsBefore)
     {
+        controller.dispatchIncoming(); // shows a pending "Tova Info" box
         for (const auto& box : host->messageBoxes)
             std::cerr << box.title << ": " << box.text << std::endl;
         if (!host->messageBoxes.empty())
