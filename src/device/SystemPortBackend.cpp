@@ -53,6 +53,17 @@ private:
     std::unique_ptr<juce::MidiOutput> output;
 };
 
+// Without the ALSA sequencer (a machine with no sound hardware) there are no ports to list, and
+// asking ALSA anyway prints an error on every one-second scan.
+bool hasMidiSystem()
+{
+#if JUCE_LINUX
+    return juce::File("/dev/snd/seq").exists();
+#else
+    return true;
+#endif
+}
+
 // The framework's ports. Ports are opened by the identifier of the entry the caller saw, so a
 // device plugged in between listing and opening cannot make an index point at another port.
 class SystemPortBackend : public MidiPortBackend
@@ -62,11 +73,15 @@ public:
 
     juce::StringArray inputNames() override
     {
+        if (!hasMidiSystem())
+            return remember({}, inputIdentifiers);
         return remember(juce::MidiInput::getAvailableDevices(), inputIdentifiers);
     }
 
     juce::StringArray outputNames() override
     {
+        if (!hasMidiSystem())
+            return remember({}, outputIdentifiers);
         return remember(juce::MidiOutput::getAvailableDevices(), outputIdentifiers);
     }
 
