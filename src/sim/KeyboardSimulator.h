@@ -18,6 +18,8 @@ class KeyboardSimulator
 public:
     explicit KeyboardSimulator(SimConfig config);
     ~KeyboardSimulator();
+    KeyboardSimulator(const KeyboardSimulator&) = delete; // its parts refer to its bank
+    KeyboardSimulator& operator=(const KeyboardSimulator&) = delete;
 
     // The keyboard receives one complete MIDI message from the editor and returns what it sends
     // back (zero or more complete messages F0..F7), after the faults below are applied.
