@@ -206,7 +206,7 @@ public:
         const auto identified = [&] { return controller.isKeyboardConnected() || controller.isBootLoaderConnected(); };
         const bool found = runUntil(
             [&] {
-                if (identified())
+                if (identified() && controller.selectedDevice == options.device)
                     return true;
                 // Several keyboards: the first scan fills the chooser; the next takes the choice.
                 if (host->chooserCount > 1 && controller.selectedDevice != options.device &&
