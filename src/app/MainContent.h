@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace tova
@@ -64,6 +65,7 @@ public:
     ~MainContent() override;
 
     MidiController& controller() const { return *midi; }
+    bool hasController() const { return midi != nullptr; } // false while the window is being built
 
     // Pages. Null when the page at that index is not of the expected class.
     TovaClass* getDevicePanel() const;
@@ -110,6 +112,14 @@ public:
     void setStatusText(const juce::String& text, juce::uint32 colour) override;
     void updateButtonStates() override;
     void factoryResetAfterUpgrade() override;
+    void connectionReset() override;
+    bool xpPortListsEmpty() override;
+    void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs) override;
+    int xpSelectedInput() override;
+    int xpSelectedOutput() override;
+
+    // Tests set this to see message boxes instead of opening them.
+    std::function<void(MessageIcon, const juce::String& title, const juce::String& text)> messageBoxHook;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -131,7 +141,9 @@ private:
     std::unique_ptr<TabbedComponentVirtual> tabs;
     std::unique_ptr<juce::Label> labelHideTab;
     std::unique_ptr<juce::ProgressBar> progressBar;
+    juce::String busyBarText;
     bool helpLoaded = false, websiteLoaded = false;
+    std::unique_ptr<juce::PropertiesFile> ownSettingsFile; // Options::settingsFile
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContent)
 };

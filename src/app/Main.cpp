@@ -1,0 +1,3 @@
+#include "TovaPlusApplication.h"
+
+START_JUCE_APPLICATION(tova::TovaPlusApplication)

@@ -1,0 +1,69 @@
+#include "SnapshotTaker.h"
+
+#include "KeyboardChooserItems.h"
+#include "MainContent.h"
+#include "MidiController.h"
+
+namespace tova
+{
+
+SnapshotTaker::SnapshotTaker(MainContent& c, juce::File f, int t, std::function<void(bool)> d)
+    : content(c), file(std::move(f)), tab(t), done(std::move(d))
+{
+}
+
+SnapshotTaker::~SnapshotTaker()
+{
+    stopTimer();
+}
+
+void SnapshotTaker::start()
+{
+    startMs = juce::Time::getMillisecondCounterHiRes();
+    startTimer(100);
+}
+
+void SnapshotTaker::timerCallback()
+{
+    poll(juce::Time::getMillisecondCounterHiRes() - startMs);
+}
+
+bool SnapshotTaker::ready(double elapsedMs) const
+{
+    const auto& midi = content.controller();
+    const bool busy = midi.isBusy() || content.isBusyOverlayShown();
+    if ((midi.isKeyboardConnected() || midi.isBootLoaderConnected()) && !busy)
+        return true;
+    if (elapsedMs >= kGiveUpMs)
+        return true;
+    // Nothing identified yet: wait only while a keyboard port is there to be identified.
+    auto* ports = midi.portBackend();
+    const bool keyboardListed = ports != nullptr && !keyboardPortNames(ports->inputNames()).isEmpty();
+    return elapsedMs >= kNoKeyboardMs && !keyboardListed && !midi.isConnected();
+}
+
+bool SnapshotTaker::poll(double elapsedMs)
+{
+    if (finished || !ready(elapsedMs))
+        return finished;
+    finished = true;
+    stopTimer();
+    const bool written = writeSnapshot(content, tab, file);
+    if (done)
+        done(written);
+    return true;
+}
+
+bool SnapshotTaker::writeSnapshot(MainContent& content, int tab, const juce::File& file)
+{
+    content.showTab(Tab(tab));
+    const auto image = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (!out.openedOk())
+        return false;
+    juce::PNGImageFormat png;
+    return png.writeImageToStream(image, out) && out.getStatus().wasOk();
+}
+
+} // namespace tova

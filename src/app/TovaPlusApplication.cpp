@@ -1,0 +1,136 @@
+#include "TovaPlusApplication.h"
+
+#include "AppVersion.h"
+#include "MainContent.h"
+#include "MidiBusHost.h"
+#include "MidiController.h"
+#include "SimConfig.h"
+#include "SimulatorPortBackend.h"
+#include "SnapshotTaker.h"
+
+#include <iostream>
+
+namespace tova
+{
+
+TovaPlusApplication::MainWindow::MainWindow(const juce::String& title, std::shared_ptr<MidiPortBackend> ports)
+    : DocumentWindow(title, juce::Colours::lightgrey, DocumentWindow::allButtons)
+{
+    setUsingNativeTitleBar(true);
+    MainContent::Options options;
+    options.ports = std::move(ports);
+    setContentOwned(new MainContent(options), true);
+    setResizable(true, true);
+    centreWithSize(getWidth(), getHeight());
+    setVisible(true);
+}
+
+void TovaPlusApplication::MainWindow::closeButtonPressed()
+{
+    JUCEApplication::getInstance()->systemRequestedQuit();
+}
+
+MainContent& TovaPlusApplication::MainWindow::content() const
+{
+    return *static_cast<MainContent*>(getContentComponent());
+}
+
+//==============================================================================
+TovaPlusApplication::TovaPlusApplication() = default;
+
+TovaPlusApplication::~TovaPlusApplication()
+{
+    snapshot.reset();
+    mainWindow.reset();
+}
+
+const juce::String TovaPlusApplication::getApplicationName()
+{
+    return kApplicationName;
+}
+const juce::String TovaPlusApplication::getApplicationVersion()
+{
+    return kApplicationVersion;
+}
+
+bool TovaPlusApplication::moreThanOneInstanceAllowed()
+{
+    return getCommandLineParameterArray().contains("--snapshot");
+}
+
+std::shared_ptr<MidiPortBackend> TovaPlusApplication::makePorts(const LaunchOptions& options,
+                                                                juce::String& error)
+{
+    auto all = std::make_shared<CompositePortBackend>();
+    all->add(makeSystemPortBackend());
+    if (!options.simulate.isEmpty())
+    {
+        // Timed delivery answers from a thread of its own, as a real keyboard's driver does.
+        auto sims = std::make_shared<sim::SimulatorPortBackend>(sim::SimulatorPortBackend::Delivery::Timed);
+        for (const auto& spec : options.simulate)
+        {
+            sim::SimConfig config;
+            juce::String why;
+            if (!sim::parseSimSpec(spec, config, why))
+            {
+                error = "--simulate " + spec + ": " + why;
+                return nullptr;
+            }
+            sims->addKeyboard(config);
+        }
+        all->add(sims);
+    }
+    if (options.midiBus.isNotEmpty())
+    {
+        auto bus = std::make_shared<MidiBusHost>(options.midiBus);
+        if (!bus->start())
+        {
+            error = "cannot listen on the MIDI bus at " + options.midiBus;
+            return nullptr;
+        }
+        all->add(bus);
+    }
+    return all;
+}
+
+void TovaPlusApplication::initialise(const juce::String&)
+{
+    LaunchOptions options;
+    juce::String error;
+    std::shared_ptr<MidiPortBackend> ports;
+    if (parseLaunchOptions(getCommandLineParameterArray(), options, error))
+        ports = makePorts(options, error);
+    if (ports == nullptr)
+    {
+        std::cerr << "TovaRizi: " << error << "\n" << launchUsage() << std::endl;
+        setApplicationReturnValue(2);
+        quit();
+        return;
+    }
+
+    mainWindow.reset();
+    mainWindow = std::make_unique<MainWindow>("Tova Rizi V" + getApplicationVersion(), ports);
+
+    if (options.isSnapshot())
+    {
+        const auto file = options.snapshot;
+        snapshot = std::make_unique<SnapshotTaker>(mainWindow->content(), file, options.tab,
+                                                   [this, file](bool ok)
+                                                   {
+                                                       if (!ok)
+                                                           std::cerr << "TovaRizi: cannot write "
+                                                                     << file.getFullPathName() << std::endl;
+                                                       setApplicationReturnValue(ok ? 0 : 1);
+                                                       quit();
+                                                   });
+        snapshot->start();
+    }
+}
+
+void TovaPlusApplication::shutdown()
+{
+    snapshot.reset();
+    mainWindow.reset();
+}
+
+} // namespace tova

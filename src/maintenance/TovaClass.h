@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace tova
+{
+
+class MainContent;
+class MidiController;
+
+// Which maintenance workflows this build offers; the buttons of the others stay visible and
+// disabled, so that nothing the user can click does nothing.
+struct MaintenanceWorkflows
+{
+    bool firmwareUpdate = false;
+    bool factoryReset = false;
+    bool presets = false;
+};
+
+// The device tab: which keyboard is connected and how, its serial number and versions, the
+// chooser shown when several keyboards are attached, the buttons of the firmware update, the
+// factory reset and the preset files, and (Windows XP only) the MIDI port selectors. It owns
+// no device state: everything it shows is read from the controller.
+class TovaClass : public juce::Component, public juce::Button::Listener, public juce::ComboBox::Listener
+{
+public:
+    explicit TovaClass(MainContent* owner);
+    ~TovaClass() override;
+
+    // Connection display.
+    void showDeviceInfo();
+    void showNotConnected();
+    void updateButtonStates();
+    void disableButtons();
+    void showProgressArea();
+    void hideProgressArea();
+    void setStatusText(const juce::String& text, juce::Colour colour);
+
+    // Keyboard chooser: filled after each port scan with the number of keyboards found.
+    void fillKeyboardChooser(int count);
+    int selectedKeyboard() const;
+
+    // Windows XP port selectors.
+    juce::StringArray midiInputNames() const;
+    juce::StringArray midiOutputNames() const;
+    void fillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs);
+    int selectedInputPort() const;
+    int selectedOutputPort() const;
+    void clearPortSelectors();
+    void enableRescan();
+
+    static constexpr MaintenanceWorkflows kWorkflows{};
+
+    const bool isWindowsXP;
+    juce::MemoryBlock firmwareImage; // the last downloaded firmware image
+    double progress = 0.0;           // the firmware progress bar's value
+
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked(juce::Button*) override;
+    void comboBoxChanged(juce::ComboBox*) override;
+
+    // Children, by their role; tests and the workflows reach them here.
+    juce::GroupComponent identityGroup, presetsGroup;
+    juce::Label serialLabel, firmwareLabel, bootLoaderLabel, connectionModeLabel;
+    juce::Label serialValue, firmwareValue, bootLoaderValue, connectionModeValue;
+    juce::TextButton checkFirmwareButton, resetButton, rescanButton, loadPresetButton, savePresetButton;
+    juce::Label statusLabel, doNotDisconnectLabel, appVersionLabel, presetFileNameLabel;
+    juce::Label midiInLabel, midiOutLabel;
+    juce::ComboBox midiInCombo, midiOutCombo, keyboardChooser;
+    juce::HyperlinkButton changesLink;
+    juce::ProgressBar progressBar{progress};
+
+private:
+    MidiController& controller() const;
+    void reconnect(); // detection starts over with the chosen keyboard or ports
+
+    MainContent* owner;
+    juce::Image background, badge, logo;
+};
+
+} // namespace tova

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tova
+{
+
+class MainContent;
+
+// The Assignments page: what every key, pad, button and pedal sends.
+// Its controls come with the page's own work; until then the page is empty and keeps its
+// place in the tab bar.
+class AssignmentsClass : public juce::Component
+{
+public:
+    explicit AssignmentsClass(MainContent* owner);
+
+    // The connected model changed (key count, Air, versions).
+    void layoutForModel() {}
+
+private:
+    MainContent* owner;
+};
+
+} // namespace tova
