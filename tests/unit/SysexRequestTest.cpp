@@ -28,7 +28,8 @@ RegisterMap mapFor(int keys, bool air, float bl, float fw)
 Bytes frame(uint8_t device, std::initializer_list<uint8_t> body)
 {
     Bytes b{0xF0, 0x00, 0x20, 0x63, 0x0F, device};
-    b.insert(b.end(), body);
+    for (uint8_t x : body)
+        b.push_back(x);
     b.push_back(0xF7);
     return b;
 }
