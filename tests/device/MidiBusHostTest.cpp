@@ -30,13 +30,6 @@ protected:
     {
         return eventually([&] { return listsAre(names); });
     }
-
-    // Index of name in the lists as they are now (which also makes them the lists ports open from).
-    int indexOf(const juce::String& name)
-    {
-        const int input = host->inputNames().indexOf(name);
-        return host->outputNames().indexOf(name) == input ? input : -1;
-    }
 };
 
 // A device on the bus that records what the host sends it.
@@ -238,7 +231,7 @@ TEST_F(MidiBusHostTest, ClosesAConnectionThatBreaksTheProtocolAndKeepsWhatCameBe
             input = host->openInput(1, inbox.callback());
             ASSERT_NE(input, nullptr);
         }
-        ASSERT_TRUE(client.write(c.bytes));
+        client.write(c.bytes); // the host may close before it has read them all
         ASSERT_TRUE(client.waitForEnd());
         EXPECT_TRUE(waitForLists({"Tova37"}));
         // The host delivers before it closes, so everything that will ever arrive is here.
@@ -460,7 +453,7 @@ TEST(MidiBusDevice, UnplugsAndReplugsFromItsOwnCallbacks)
     MidiBusHost host(socket.path());
     ASSERT_TRUE(host.start());
     const auto listed = [&](const juce::StringArray& names)
-    { return eventually([&] { return host.inputNames() == names; }); };
+    { return eventually([&] { return host.inputNames() == names && host.outputNames() == names; }); };
 
     // A simulated keyboard unplugs itself while handling its first request, and plugs itself in
     // again while handling the second.
