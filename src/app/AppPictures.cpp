@@ -93,9 +93,9 @@ juce::Image makeTabBackground(bool selected)
 {
     return drawTabBackground(selected);
 }
-juce::Image makeTabIcon(int tabIndex)
+juce::Image makeTabIcon(int tabIndex, bool selected)
 {
-    return drawTabIcon(tabIndex);
+    return drawTabIcon(tabIndex, juce::Colour(selected ? 0xFF3A3A3A : kOrange));
 }
 
 } // namespace tova::pictures

@@ -14,7 +14,8 @@ juce::Image makeSliderThumb();                // 23 x 41, ordinary linear slider
 juce::Image makeTwoValueThumbMin();           // 22 x 23, left thumb of a two-value slider
 juce::Image makeTwoValueThumbMax();           // 22 x 23, right thumb of a two-value slider
 juce::Image makeTabBackground(bool selected); // 1 x 44, stretched over a tab button
-juce::Image makeTabIcon(int tabIndex);        // 44 x 44
+// 44 x 44; the tab in front is orange, so its icon's accents are dark.
+juce::Image makeTabIcon(int tabIndex, bool selected);
 } // namespace pictures
 
 } // namespace tova

@@ -42,7 +42,10 @@ LookAndFeelCustom::LookAndFeelCustom()
       arialReplacement(findArialReplacement())
 {
     for (int i = 0; i < kTabCount; ++i)
-        tabIcons[i] = pictures::makeTabIcon(i);
+    {
+        tabIcons[i] = pictures::makeTabIcon(i, false);
+        selectedTabIcons[i] = pictures::makeTabIcon(i, true);
+    }
 
     setColour(juce::TooltipWindow::backgroundColourId, juce::Colour(0xFEFEFEFE));
     setColour(juce::TooltipWindow::outlineColourId, juce::Colour(kOrange));
@@ -282,7 +285,7 @@ void LookAndFeelCustom::drawTabButton(juce::TabBarButton& button, juce::Graphics
     }
 
     if (index >= 0 && index < kTabCount)
-        g.drawImageAt(tabIcons[index], 0, 0);
+        g.drawImageAt(selected ? selectedTabIcons[index] : tabIcons[index], 0, 0);
 
     const auto caption = tabCaption(index, connectionView());
     const bool twoLines = caption.line2.isNotEmpty();

@@ -78,7 +78,7 @@ private:
     MainContent* owner = nullptr;
     juce::Image trackTile, thumb, twoValueMin, twoValueMax;
     juce::Image tabSelected, tabUnselected;
-    juce::Image tabIcons[9];
+    juce::Image tabIcons[9], selectedTabIcons[9];
     juce::String arialReplacement; // empty when Arial itself is installed
 };
 

@@ -6,22 +6,21 @@ namespace tova
 namespace
 {
 const juce::Colour kLine{0xFFFFFFFF};
-const juce::Colour kAccent{0xFFFF7300};
 const juce::PathStrokeType kStroke{2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded};
 
-void drawKeyboard(juce::Graphics& g)
+void drawKeyboard(juce::Graphics& g, juce::Colour accent)
 {
     const juce::Rectangle<float> body(5.0f, 13.0f, 34.0f, 19.0f);
     g.setColour(kLine);
     g.drawRoundedRectangle(body, 2.0f, 2.0f);
     for (int i = 1; i < 6; ++i)
         g.fillRect(5.0f + i * 34.0f / 6.0f - 0.5f, 22.0f, 1.0f, 10.0f);
-    g.setColour(kAccent);
+    g.setColour(accent);
     for (int i : {1, 2, 4, 5})
         g.fillRect(5.0f + i * 34.0f / 6.0f - 2.0f, 14.0f, 4.0f, 8.0f);
 }
 
-void drawCurve(juce::Graphics& g)
+void drawCurve(juce::Graphics& g, juce::Colour accent)
 {
     juce::Path axes;
     axes.startNewSubPath(8.0f, 6.0f);
@@ -32,19 +31,19 @@ void drawCurve(juce::Graphics& g)
     juce::Path curve;
     curve.startNewSubPath(8.0f, 37.0f);
     curve.cubicTo(22.0f, 36.0f, 26.0f, 10.0f, 38.0f, 8.0f);
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.strokePath(curve,
                  juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void drawAssign(juce::Graphics& g)
+void drawAssign(juce::Graphics& g, juce::Colour accent)
 {
     // A key and an arrow into a MIDI socket: what a key sends.
     g.setColour(kLine);
     g.drawRoundedRectangle({5.0f, 8.0f, 10.0f, 28.0f}, 2.0f, 2.0f);
     juce::Path arrow;
     arrow.addArrow({{17.0f, 22.0f}, {26.0f, 22.0f}}, 2.0f, 7.0f, 5.0f);
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.fillPath(arrow);
     g.setColour(kLine);
     g.drawEllipse(26.0f, 15.0f, 14.0f, 14.0f, 2.0f);
@@ -52,18 +51,18 @@ void drawAssign(juce::Graphics& g)
         g.fillEllipse(33.0f + dx - 1.0f, dx == 0.0f ? 17.5f : 19.0f, 2.0f, 2.0f);
 }
 
-void drawSensitivity(juce::Graphics& g)
+void drawSensitivity(juce::Graphics& g, juce::Colour accent)
 {
     // Bars of rising height: more pressure, more signal.
     for (int i = 0; i < 5; ++i)
     {
         const float h = 6.0f + i * 6.5f;
-        g.setColour(i >= 3 ? kAccent : kLine);
+        g.setColour(i >= 3 ? accent : kLine);
         g.fillRoundedRectangle(6.0f + i * 7.0f, 38.0f - h, 5.0f, h, 1.5f);
     }
 }
 
-void drawClock(juce::Graphics& g)
+void drawClock(juce::Graphics& g, juce::Colour accent)
 {
     g.setColour(kLine);
     g.drawEllipse({7.0f, 9.0f, 30.0f, 30.0f}, 2.0f);
@@ -73,11 +72,11 @@ void drawClock(juce::Graphics& g)
     hands.startNewSubPath(22.0f, 14.0f);
     hands.lineTo(22.0f, 24.0f);
     hands.lineTo(29.0f, 28.0f);
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.strokePath(hands, kStroke);
 }
 
-void drawGear(juce::Graphics& g)
+void drawGear(juce::Graphics& g, juce::Colour accent)
 {
     juce::Path gear;
     const juce::Point<float> c(22.0f, 22.0f);
@@ -97,13 +96,13 @@ void drawGear(juce::Graphics& g)
     gear.setUsingNonZeroWinding(false);
     g.setColour(kLine);
     g.fillPath(gear);
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.drawEllipse(c.x - 5.5f, c.y - 5.5f, 11.0f, 11.0f, 2.0f);
 }
 
-void drawBluetooth(juce::Graphics& g)
+void drawBluetooth(juce::Graphics& g, juce::Colour accent)
 {
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.fillRoundedRectangle({10.0f, 4.0f, 24.0f, 36.0f}, 11.0f);
     juce::Path rune;
     rune.startNewSubPath(15.0f, 15.0f);
@@ -116,7 +115,7 @@ void drawBluetooth(juce::Graphics& g)
     g.strokePath(rune, kStroke);
 }
 
-void drawHelp(juce::Graphics& g)
+void drawHelp(juce::Graphics& g, juce::Colour accent)
 {
     g.setColour(kLine);
     g.drawEllipse({6.0f, 6.0f, 32.0f, 32.0f}, 2.0f);
@@ -124,39 +123,39 @@ void drawHelp(juce::Graphics& g)
     mark.startNewSubPath(16.5f, 17.0f);
     mark.cubicTo(16.5f, 9.5f, 28.0f, 10.0f, 27.5f, 16.5f);
     mark.cubicTo(27.2f, 21.0f, 22.0f, 21.0f, 22.0f, 26.0f);
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.strokePath(mark,
                  juce::PathStrokeType(3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.fillEllipse(20.2f, 29.5f, 3.6f, 3.6f);
 }
 
-void drawGlobe(juce::Graphics& g)
+void drawGlobe(juce::Graphics& g, juce::Colour accent)
 {
     const juce::Rectangle<float> r(6.0f, 6.0f, 32.0f, 32.0f);
     g.setColour(kLine);
     g.drawEllipse(r, 2.0f);
     g.drawEllipse(r.reduced(9.0f, 0.0f), 1.5f);
     g.drawLine(22.0f, 6.0f, 22.0f, 38.0f, 1.5f);
-    g.setColour(kAccent);
+    g.setColour(accent);
     g.drawLine(7.0f, 22.0f, 37.0f, 22.0f, 2.0f);
     g.setColour(kLine);
     g.drawLine(9.5f, 14.0f, 34.5f, 14.0f, 1.5f);
     g.drawLine(9.5f, 30.0f, 34.5f, 30.0f, 1.5f);
 }
 
-using IconPainter = void (*)(juce::Graphics&);
+using IconPainter = void (*)(juce::Graphics&, juce::Colour);
 constexpr IconPainter kPainters[kTabIconCount] = {drawKeyboard,    drawCurve, drawAssign,
                                                   drawSensitivity, drawClock, drawGear,
                                                   drawBluetooth,   drawHelp,  drawGlobe};
 } // namespace
 
-juce::Image drawTabIcon(int tabIndex)
+juce::Image drawTabIcon(int tabIndex, juce::Colour accent)
 {
     juce::Image img(juce::Image::ARGB, kTabIconSize, kTabIconSize, true);
     if (tabIndex >= 0 && tabIndex < kTabIconCount)
     {
         juce::Graphics g(img);
-        kPainters[tabIndex](g);
+        kPainters[tabIndex](g, accent);
     }
     return img;
 }
