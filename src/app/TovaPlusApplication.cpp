@@ -20,7 +20,7 @@ TovaPlusApplication::MainWindow::MainWindow(const juce::String& title, std::shar
     MainContent::Options options;
     options.ports = std::move(ports);
     setContentOwned(new MainContent(options), true);
-    setResizable(true, true);
+    setResizable(true, false); // the native title bar resizes it
     centreWithSize(getWidth(), getHeight());
     setVisible(true);
 }

@@ -52,10 +52,12 @@ TEST(ShellLaunch, SnapshotWaitsForTheFullReadThenShowsTheTab)
     juce::TemporaryFile png(".png");
     int calls = 0;
     bool written = false;
-    SnapshotTaker taker(w.main(), png.getFile(), 4, [&](bool ok) {
-        ++calls;
-        written = ok;
-    });
+    SnapshotTaker taker(w.main(), png.getFile(), 4,
+                        [&](bool ok)
+                        {
+                            ++calls;
+                            written = ok;
+                        });
 
     EXPECT_FALSE(taker.poll(5000.0)) << "a keyboard is listed: wait for it";
     w.ticks(2);
@@ -88,10 +90,12 @@ TEST(ShellLaunch, SnapshotIntoAnUnwritablePlaceReportsFailure)
 {
     Window w{};
     bool called = false, written = true;
-    SnapshotTaker taker(w.main(), juce::File("/nonexistent-folder/x.png"), 0, [&](bool ok) {
-        called = true;
-        written = ok;
-    });
+    SnapshotTaker taker(w.main(), juce::File("/nonexistent-folder/x.png"), 0,
+                        [&](bool ok)
+                        {
+                            called = true;
+                            written = ok;
+                        });
     EXPECT_TRUE(taker.poll(SnapshotTaker::kNoKeyboardMs));
     EXPECT_TRUE(called);
     EXPECT_FALSE(written);

@@ -256,6 +256,33 @@ TEST(Shell, AnotherKeyboardLeavesTheResetSerialAlone)
     EXPECT_EQ(w.main().resetSerial(), "0123456789ABCDEF01234567");
 }
 
+TEST(Shell, RegistersFindTheirOwningPanel)
+{
+    struct Case
+    {
+        const char* spec;
+        bool miscOwned; // the misc word has an owner only above boot loader 1.5
+    };
+    for (const auto& c : {Case{"Tova37", true}, Case{"Tova25,bl=1.5,fw=1.7", false}})
+    {
+        Window w{c.spec};
+        w.connect();
+        const auto& map = w.controller.map();
+        auto* timings = dynamic_cast<RegisterOwner*>(w.main().getTimingPanel());
+        ASSERT_NE(timings, nullptr);
+        for (auto reg :
+             {map.regNoteToNoteLockTime, map.regNoteOnToNoteOffTime, map.regNoteToAftertouchLockTime,
+              map.regAftertouchPeriodTime, map.regModPitchPeriodTime, map.regSmoothNoteTriggerTime})
+            EXPECT_EQ(w.main().ownerForRegister(reg), timings) << c.spec << " " << int(reg);
+        ASSERT_NE(map.regMiscOptions, kAbsent) << c.spec;
+        EXPECT_EQ(w.main().ownerForRegister(map.regMiscOptions),
+                  c.miscOwned ? dynamic_cast<RegisterOwner*>(w.main().getMiscPanel()) : nullptr)
+            << c.spec;
+        EXPECT_EQ(w.main().ownerForRegister(map.registerCount), nullptr) << "outside the map";
+        EXPECT_EQ(w.main().ownerForRegister(-1), nullptr);
+    }
+}
+
 TEST(Shell, ClosingTheWindowReleasesTheControllerAndTheLookAndFeel)
 {
     MidiController controller;
