@@ -173,6 +173,7 @@ TovaClass::TovaClass(MainContent* o) : isWindowsXP(systemIsWindowsXP()), owner(o
                "This is the preset file name that is currenty used", juce::Justification::centred);
     addAndMakeVisible(presetFileNameLabel);
 
+    wirelessGlow.setGlowProperties(6.0f, juce::Colours::white);
     badge = makeMakerBadge();
     logo = makeKeyboardLogo();
 
@@ -223,6 +224,7 @@ void TovaClass::showDeviceInfo()
         mode = "Wireless Bluetooth", colour = kBlue;
     connectionModeValue.setText(mode, juce::dontSendNotification);
     connectionModeValue.setColour(juce::Label::textColourId, juce::Colour(colour));
+    connectionModeValue.setComponentEffect(colour == kBlue ? &wirelessGlow : nullptr);
 }
 
 void TovaClass::showNotConnected()
@@ -232,6 +234,7 @@ void TovaClass::showNotConnected()
     for (auto* value : {&serialValue, &firmwareValue, &bootLoaderValue, &connectionModeValue})
         value->setText("-", juce::dontSendNotification);
     connectionModeValue.setColour(juce::Label::textColourId, juce::Colour(kWhite));
+    connectionModeValue.setComponentEffect(nullptr);
     progressBar.setVisible(false);
 }
 

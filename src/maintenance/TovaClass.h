@@ -78,7 +78,8 @@ private:
     void reconnect(); // detection starts over with the chosen keyboard or ports
 
     MainContent* owner;
-    juce::Image background, badge, logo;
+    juce::Image badge, logo;
+    juce::GlowEffect wirelessGlow; // keeps the blue wireless mode legible on the dark panel
 };
 
 } // namespace tova
