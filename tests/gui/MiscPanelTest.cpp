@@ -2,7 +2,7 @@
 // Air keyboards, the keyboards without the register, and failed writes.
 
 #include "MiscClass.h"
-#include "PanelTestRig.h"
+#include "PanelTestSupport.h"
 
 namespace tova::test
 {
@@ -12,9 +12,9 @@ namespace
 
 using Kind = sim::RegisterKind;
 
-MiscClass& misc(PanelRig& rig)
+MiscClass& misc(Window& w)
 {
-    auto* panel = rig.content->getMiscPanel();
+    auto* panel = w.content->getMiscPanel();
     EXPECT_NE(panel, nullptr);
     return *panel;
 }
@@ -68,9 +68,9 @@ TEST(MiscPanel, ControlsFollowTheModelAndBootLoader)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.spec);
-        PanelRig rig{c.spec};
-        rig.identify();
-        auto& panel = misc(rig);
+        Window w{c.spec};
+        w.connect();
+        auto& panel = misc(w);
 
         EXPECT_EQ(shown(panel, "groupComponentMidiRouting"), c.routing);
         EXPECT_EQ(shown(panel, "enableMergerKeyboard"), c.routing);
@@ -88,76 +88,76 @@ TEST(MiscPanel, ControlsFollowTheModelAndBootLoader)
         EXPECT_EQ(panel.forwardComputerToggle().isEnabled(), c.enabled);
         EXPECT_EQ(panel.resetButton().isEnabled(), c.enabled);
         EXPECT_EQ(panel.readButton().isEnabled(), c.enabled);
-        EXPECT_TRUE(rig.boxes.empty());
+        EXPECT_TRUE(w.boxes.empty());
     }
 }
 
 TEST(MiscPanel, FullReadShowsTheKeyboardsOptions)
 {
     {
-        PanelRig rig{"Tova37"};
-        rig.setKeyboardValue(Kind::MiscOptions, 0x2); // computer messages only
-        rig.identify();
-        EXPECT_TRUE(misc(rig).forwardComputerToggle().getToggleState());
-        EXPECT_FALSE(misc(rig).forwardKeyboardToggle().getToggleState());
+        Window w{"Tova37"};
+        setKeyboardValue(w.keyboard(), Kind::MiscOptions, 0x2); // computer messages only
+        w.connect();
+        EXPECT_TRUE(misc(w).forwardComputerToggle().getToggleState());
+        EXPECT_FALSE(misc(w).forwardKeyboardToggle().getToggleState());
     }
     {
-        PanelRig rig{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
-        rig.setKeyboardValue(Kind::MiscOptions, 5u << 3);
-        rig.identify();
-        EXPECT_EQ(misc(rig).autoShutdownCombo().getSelectedItemIndex(), 5);
-        EXPECT_EQ(misc(rig).autoShutdownCombo().getText(), "1 Hour");
+        Window w{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
+        setKeyboardValue(w.keyboard(), Kind::MiscOptions, 5u << 3);
+        w.connect();
+        EXPECT_EQ(misc(w).autoShutdownCombo().getSelectedItemIndex(), 5);
+        EXPECT_EQ(misc(w).autoShutdownCombo().getText(), "1 Hour");
     }
     {
         // A value no choice names shows no choice.
-        PanelRig rig{"Tova Air 37 USB,bl=1.6,fw=2.1"};
-        rig.setKeyboardValue(Kind::MiscOptions, 12u << 3);
-        rig.identify();
-        EXPECT_EQ(misc(rig).autoShutdownCombo().getSelectedItemIndex(), -1);
-        EXPECT_EQ(misc(rig).autoShutdownCombo().getText(), "");
+        Window w{"Tova Air 37 USB,bl=1.6,fw=2.1"};
+        setKeyboardValue(w.keyboard(), Kind::MiscOptions, 12u << 3);
+        w.connect();
+        EXPECT_EQ(misc(w).autoShutdownCombo().getSelectedItemIndex(), -1);
+        EXPECT_EQ(misc(w).autoShutdownCombo().getText(), "");
     }
 }
 
 TEST(MiscPanel, UsbToggleWritesTheRoutingBitsAtOnce)
 {
-    PanelRig rig{"Tova25"};
-    rig.setKeyboardValue(Kind::MiscOptions, 0x6);
-    rig.identify();
-    auto& panel = misc(rig);
-    const size_t before = rig.requestsSoFar();
+    Window w{"Tova25"};
+    setKeyboardValue(w.keyboard(), Kind::MiscOptions, 0x6);
+    w.connect();
+    auto& panel = misc(w);
+    const size_t before = w.keyboard().requestLog.size();
 
     toggle(panel.forwardKeyboardToggle()); // off
-    rig.settle();
-    auto writes = rig.writesSince(before);
+    w.settle();
+    auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].index, rig.keyboardRegister(Kind::MiscOptions));
+    EXPECT_EQ(writes[0].index, keyboardRegister(w.keyboard(), Kind::MiscOptions));
     EXPECT_EQ(writes[0].value, 0x2u) << "bit 2 clear, bit 1 as the computer toggle";
 
     toggle(panel.forwardComputerToggle()); // off
-    rig.settle();
-    writes = rig.writesSince(before);
+    w.settle();
+    writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[1].value, 0x0u);
-    EXPECT_EQ(rig.keyboardValue(Kind::MiscOptions), 0x0u);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::MiscOptions), 0x0u);
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST(MiscPanel, AirChoiceWritesTheShutdownBitsAtOnce)
 {
-    PanelRig rig{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
-    rig.identify();
-    auto& panel = misc(rig);
-    const size_t before = rig.requestsSoFar();
+    Window w{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
+    w.connect();
+    auto& panel = misc(w);
+    const size_t before = w.keyboard().requestLog.size();
 
     choose(panel.autoShutdownCombo(), 7);
-    rig.settle();
-    const auto writes = rig.writesSince(before);
+    w.settle();
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(panel.autoShutdownCombo().getText(), "Never");
-    EXPECT_EQ(writes[0].index, rig.keyboardRegister(Kind::MiscOptions));
+    EXPECT_EQ(writes[0].index, keyboardRegister(w.keyboard(), Kind::MiscOptions));
     EXPECT_EQ(writes[0].value, 0x38u);
-    EXPECT_EQ(rig.keyboardValue(Kind::MiscOptions), 0x38u);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::MiscOptions), 0x38u);
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST(MiscPanel, ResetAllWritesTheModelsDefault)
@@ -174,33 +174,33 @@ TEST(MiscPanel, ResetAllWritesTheModelsDefault)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.spec);
-        PanelRig rig{c.spec};
-        rig.setKeyboardValue(Kind::MiscOptions, c.start);
-        rig.identify();
-        auto& panel = misc(rig);
-        const size_t before = rig.requestsSoFar();
+        Window w{c.spec};
+        setKeyboardValue(w.keyboard(), Kind::MiscOptions, c.start);
+        w.connect();
+        auto& panel = misc(w);
+        const size_t before = w.keyboard().requestLog.size();
 
-        PanelRig::click(panel.resetButton());
-        rig.settle();
-        const auto writes = rig.writesSince(before);
+        click(panel.resetButton());
+        w.settle();
+        const auto writes = writesSince(w.keyboard(), before);
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].value, c.written);
-        EXPECT_EQ(rig.keyboardValue(Kind::MiscOptions), c.written);
-        EXPECT_TRUE(rig.boxes.empty());
+        EXPECT_EQ(keyboardValue(w.keyboard(), Kind::MiscOptions), c.written);
+        EXPECT_TRUE(w.boxes.empty());
     }
 }
 
 TEST(MiscPanel, ReadAllShowsWhatTheKeyboardHoldsNow)
 {
-    PanelRig rig{"Tova Air 37 USB,bl=1.6,fw=2.1"};
-    rig.identify();
-    auto& panel = misc(rig);
-    rig.setKeyboardValue(Kind::MiscOptions, 3u << 3);
+    Window w{"Tova Air 37 USB,bl=1.6,fw=2.1"};
+    w.connect();
+    auto& panel = misc(w);
+    setKeyboardValue(w.keyboard(), Kind::MiscOptions, 3u << 3);
 
-    PanelRig::click(panel.readButton());
-    rig.settle();
+    click(panel.readButton());
+    w.settle();
     EXPECT_EQ(panel.autoShutdownCombo().getText(), "30 Minutes");
-    EXPECT_TRUE(rig.writesSince(0).empty());
+    EXPECT_TRUE(writesSince(w.keyboard(), 0).empty());
 }
 
 // The keyboard refuses the write: the controls and the register image go back to what the
@@ -208,59 +208,59 @@ TEST(MiscPanel, ReadAllShowsWhatTheKeyboardHoldsNow)
 TEST(MiscPanel, DeviceErrorRestoresTheControls)
 {
     {
-        PanelRig rig{"Tova25"};
-        rig.setKeyboardValue(Kind::MiscOptions, 0x4);
-        rig.identify();
-        auto& panel = misc(rig);
-        const int reg = rig.controller.map().regMiscOptions;
+        Window w{"Tova25"};
+        setKeyboardValue(w.keyboard(), Kind::MiscOptions, 0x4);
+        w.connect();
+        auto& panel = misc(w);
+        const int reg = w.controller.map().regMiscOptions;
 
-        rig.keyboard().faults.errorStatus = 10;
+        w.keyboard().faults.errorStatus = 10;
         toggle(panel.forwardComputerToggle()); // on
-        rig.settle();
-        ASSERT_EQ(rig.boxes.size(), 1u);
-        EXPECT_EQ(rig.boxes[0].title, "Tova25 Param " + juce::String(reg) + " update error");
-        EXPECT_EQ(rig.boxes[0].text, sysex::errorText(10));
+        w.settle();
+        ASSERT_EQ(w.boxes.size(), 1u);
+        EXPECT_EQ(w.boxes[0].title, "Tova25 Param " + juce::String(reg) + " update error");
+        EXPECT_EQ(w.boxes[0].text, sysex::errorText(10));
         EXPECT_FALSE(panel.forwardComputerToggle().getToggleState());
         EXPECT_TRUE(panel.forwardKeyboardToggle().getToggleState());
-        EXPECT_EQ(rig.controller.registerImage[size_t(reg)][0], 0x4u);
-        EXPECT_EQ(rig.keyboardValue(Kind::MiscOptions), 0x4u);
+        EXPECT_EQ(w.controller.registerImage[size_t(reg)][0], 0x4u);
+        EXPECT_EQ(keyboardValue(w.keyboard(), Kind::MiscOptions), 0x4u);
 
         // The next write starts from the keyboard's state, not the refused one.
-        const size_t before = rig.requestsSoFar();
+        const size_t before = w.keyboard().requestLog.size();
         toggle(panel.forwardKeyboardToggle()); // off
-        rig.settle();
-        const auto writes = rig.writesSince(before);
+        w.settle();
+        const auto writes = writesSince(w.keyboard(), before);
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0].value, 0x0u);
     }
     {
-        PanelRig rig{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
-        rig.setKeyboardValue(Kind::MiscOptions, 1u << 3);
-        rig.identify();
-        auto& panel = misc(rig);
+        Window w{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
+        setKeyboardValue(w.keyboard(), Kind::MiscOptions, 1u << 3);
+        w.connect();
+        auto& panel = misc(w);
 
-        rig.keyboard().faults.errorStatus = 10;
+        w.keyboard().faults.errorStatus = 10;
         choose(panel.autoShutdownCombo(), 7);
-        rig.settle();
-        ASSERT_EQ(rig.boxes.size(), 1u);
+        w.settle();
+        ASSERT_EQ(w.boxes.size(), 1u);
         EXPECT_EQ(panel.autoShutdownCombo().getText(), "10 Minutes");
-        EXPECT_EQ(rig.controller.registerImage[size_t(rig.controller.map().regMiscOptions)][0], 1u << 3);
-        EXPECT_EQ(rig.keyboardValue(Kind::MiscOptions), 1u << 3);
+        EXPECT_EQ(w.controller.registerImage[size_t(w.controller.map().regMiscOptions)][0], 1u << 3);
+        EXPECT_EQ(keyboardValue(w.keyboard(), Kind::MiscOptions), 1u << 3);
     }
 }
 
 // Choices made on the panel never carry the other kind's fields.
 TEST(MiscPanel, WordCarriesOnlyTheModelsFields)
 {
-    PanelRig rig{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
-    rig.setKeyboardValue(Kind::MiscOptions, 0x6); // routing bits an Air keyboard does not use
-    rig.identify();
-    auto& panel = misc(rig);
+    Window w{"Tova Air 25 BLE,bl=1.6,fw=2.0"};
+    setKeyboardValue(w.keyboard(), Kind::MiscOptions, 0x6); // routing bits an Air keyboard does not use
+    w.connect();
+    auto& panel = misc(w);
     EXPECT_EQ(panel.autoShutdownCombo().getSelectedItemIndex(), 0);
-    const size_t before = rig.requestsSoFar();
+    const size_t before = w.keyboard().requestLog.size();
     choose(panel.autoShutdownCombo(), 4);
-    rig.settle();
-    const auto writes = rig.writesSince(before);
+    w.settle();
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].value, 4u << 3);
 }

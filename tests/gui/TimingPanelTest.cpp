@@ -2,7 +2,7 @@
 // when, and what the panel shows after a write fails.
 
 #include "MiscClass.h"
-#include "PanelTestRig.h"
+#include "PanelTestSupport.h"
 #include "TimingClass.h"
 
 namespace tova::test
@@ -21,9 +21,9 @@ constexpr Kind kRowKinds[kTimingRowCount] = {Kind::NoteToNoteLockTime,   Kind::N
 // Values no row starts with, each within its row's range and even.
 constexpr uint32_t kKeyboardValues[kTimingRowCount] = {100, 250, 42, 20, 30, 64};
 
-TimingClass& timings(PanelRig& rig)
+TimingClass& timings(Window& w)
 {
-    auto* panel = rig.content->getTimingPanel();
+    auto* panel = w.content->getTimingPanel();
     EXPECT_NE(panel, nullptr);
     return *panel;
 }
@@ -42,26 +42,26 @@ TEST(TimingPanel, FullReadShowsTheKeyboardsValues)
     for (const char* spec : {"Tova37", "Tova Air 25 BLE,bl=1.6,fw=2.0"})
     {
         SCOPED_TRACE(spec);
-        PanelRig rig{spec};
+        Window w{spec};
         for (int row = 0; row < kTimingRowCount; ++row)
-            rig.setKeyboardValue(kRowKinds[row], kKeyboardValues[row]);
-        rig.identify();
+            setKeyboardValue(w.keyboard(), kRowKinds[row], kKeyboardValues[row]);
+        w.connect();
 
-        auto& panel = timings(rig);
+        auto& panel = timings(w);
         EXPECT_TRUE(panel.isEnabled());
         EXPECT_EQ(panel.getAlpha(), 1.0f);
         for (int row = 0; row < kTimingRowCount; ++row)
             EXPECT_EQ(panel.sliderForRow(row).getValue(), double(kKeyboardValues[row])) << "row " << row;
-        EXPECT_TRUE(rig.boxes.empty());
+        EXPECT_TRUE(w.boxes.empty());
         // Showing the values wrote nothing back.
-        EXPECT_TRUE(rig.writesSince(0).empty());
+        EXPECT_TRUE(writesSince(w.keyboard(), 0).empty());
     }
 }
 
 TEST(TimingPanel, WithoutKeyboardThePanelIsGreyedAtItsDefaults)
 {
-    PanelRig rig{"Tova37"};
-    auto& panel = timings(rig);
+    Window w{"Tova37"};
+    auto& panel = timings(w);
     EXPECT_FALSE(panel.isEnabled());
     EXPECT_NEAR(panel.getAlpha(), 0.7f, 0.005f);
     const double defaults[] = {60, 120, 30, 16, 16, 16};
@@ -82,135 +82,135 @@ TEST(TimingPanel, WithoutKeyboardThePanelIsGreyedAtItsDefaults)
 
 TEST(TimingPanel, DragWritesOnceAfterTheDelayWithTheLastValue)
 {
-    PanelRig rig{"Tova37"};
-    rig.identify();
-    auto& panel = timings(rig);
-    const size_t before = rig.requestsSoFar();
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = timings(w);
+    const size_t before = w.keyboard().requestLog.size();
 
     drag(panel.sliderForRow(2), {32, 36, 40, 44, 48});
-    rig.settle();
-    EXPECT_TRUE(rig.writesSince(before).empty()) << "nothing is sent while the slider moves";
+    w.settle();
+    EXPECT_TRUE(writesSince(w.keyboard(), before).empty()) << "nothing is sent while the slider moves";
     EXPECT_TRUE(panel.isDebounceRunning());
 
     panel.debounceExpired();
-    rig.settle();
-    const auto writes = rig.writesSince(before);
+    w.settle();
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].index, rig.keyboardRegister(Kind::NoteOnToNoteOffTime));
+    EXPECT_EQ(writes[0].index, keyboardRegister(w.keyboard(), Kind::NoteOnToNoteOffTime));
     EXPECT_EQ(writes[0].value, 48u);
-    EXPECT_EQ(rig.keyboardValue(Kind::NoteOnToNoteOffTime), 48u);
-    EXPECT_EQ(rig.controller.registerImage[size_t(rig.controller.map().regNoteOnToNoteOffTime)][0], 48u);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::NoteOnToNoteOffTime), 48u);
+    EXPECT_EQ(w.controller.registerImage[size_t(w.controller.map().regNoteOnToNoteOffTime)][0], 48u);
+    EXPECT_TRUE(w.boxes.empty());
     EXPECT_FALSE(panel.isDebounceRunning());
 
     // The delay ending again sends nothing more.
     panel.debounceExpired();
-    rig.settle();
-    EXPECT_EQ(rig.writesSince(before).size(), 1u);
+    w.settle();
+    EXPECT_EQ(writesSince(w.keyboard(), before).size(), 1u);
 }
 
 // A second slider moved within the delay must not drop the first one's edit: both go out once,
 // in the order moved, each with its last value.
 TEST(TimingPanel, TwoSlidersWithinTheDelayAreBothWrittenOnce)
 {
-    PanelRig rig{"Tova37"};
-    rig.identify();
-    auto& panel = timings(rig);
-    const size_t before = rig.requestsSoFar();
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = timings(w);
+    const size_t before = w.keyboard().requestLog.size();
 
     drag(panel.sliderForRow(0), {70, 80});
     drag(panel.sliderForRow(4), {40, 50});
     drag(panel.sliderForRow(0), {90});
     panel.debounceExpired();
-    rig.settle();
+    w.settle();
 
-    const auto writes = rig.writesSince(before);
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].index, rig.keyboardRegister(Kind::NoteToNoteLockTime));
+    EXPECT_EQ(writes[0].index, keyboardRegister(w.keyboard(), Kind::NoteToNoteLockTime));
     EXPECT_EQ(writes[0].value, 90u);
-    EXPECT_EQ(writes[1].index, rig.keyboardRegister(Kind::AftertouchPeriodTime));
+    EXPECT_EQ(writes[1].index, keyboardRegister(w.keyboard(), Kind::AftertouchPeriodTime));
     EXPECT_EQ(writes[1].value, 50u);
-    EXPECT_EQ(rig.keyboardValue(Kind::NoteToNoteLockTime), 90u);
-    EXPECT_EQ(rig.keyboardValue(Kind::AftertouchPeriodTime), 50u);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::NoteToNoteLockTime), 90u);
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::AftertouchPeriodTime), 50u);
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 // The delay may end while another transfer runs: the edit waits instead of replacing that
 // transfer's queue, and goes out once the keyboard is free.
 TEST(TimingPanel, DelayEndingDuringATransferWaitsForIt)
 {
-    PanelRig rig{{"Tova37"}, PanelRig::Delivery::Manual};
-    rig.identify();
-    auto& panel = timings(rig);
-    const size_t before = rig.requestsSoFar();
+    Window w{{"Tova37"}, Window::Delivery::Manual};
+    w.connect();
+    auto& panel = timings(w);
+    const size_t before = w.keyboard().requestLog.size();
 
     drag(panel.sliderForRow(3), {24});
-    rig.content->getMiscPanel()->readAll(); // its reply is held back
-    ASSERT_TRUE(rig.controller.isBusy());
+    w.content->getMiscPanel()->readAll(); // its reply is held back
+    ASSERT_TRUE(w.controller.isBusy());
     panel.debounceExpired();
-    EXPECT_TRUE(rig.writesSince(before).empty());
+    EXPECT_TRUE(writesSince(w.keyboard(), before).empty());
     EXPECT_TRUE(panel.isDebounceRunning());
 
-    rig.settle(); // the read ends
-    EXPECT_FALSE(rig.controller.isBusy());
+    w.settle(); // the read ends
+    EXPECT_FALSE(w.controller.isBusy());
     panel.debounceExpired();
-    rig.settle();
-    const auto writes = rig.writesSince(before);
+    w.settle();
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].index, rig.keyboardRegister(Kind::SmoothNoteTriggerTime));
+    EXPECT_EQ(writes[0].index, keyboardRegister(w.keyboard(), Kind::SmoothNoteTriggerTime));
     EXPECT_EQ(writes[0].value, 24u);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 }
 
 TEST(TimingPanel, ResetAllWritesTheSixDefaultsInOrder)
 {
-    PanelRig rig{"Tova25"};
+    Window w{"Tova25"};
     for (int row = 0; row < kTimingRowCount; ++row)
-        rig.setKeyboardValue(kRowKinds[row], kKeyboardValues[row]);
-    rig.identify();
-    auto& panel = timings(rig);
-    const size_t before = rig.requestsSoFar();
+        setKeyboardValue(w.keyboard(), kRowKinds[row], kKeyboardValues[row]);
+    w.connect();
+    auto& panel = timings(w);
+    const size_t before = w.keyboard().requestLog.size();
 
-    PanelRig::click(panel.resetButton());
-    rig.settle();
+    click(panel.resetButton());
+    w.settle();
 
     const std::pair<Kind, uint32_t> expected[] = {
         {Kind::NoteToNoteLockTime, 60},        {Kind::NoteOnToNoteOffTime, 30},
         {Kind::NoteToAftertouchLockTime, 120}, {Kind::AftertouchPeriodTime, 16},
         {Kind::ModPitchPeriodTime, 16},        {Kind::SmoothNoteTriggerTime, 16}};
-    const auto writes = rig.writesSince(before);
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 6u);
     for (size_t i = 0; i < writes.size(); ++i)
     {
-        EXPECT_EQ(writes[i].index, rig.keyboardRegister(expected[i].first)) << "write " << i;
+        EXPECT_EQ(writes[i].index, keyboardRegister(w.keyboard(), expected[i].first)) << "write " << i;
         EXPECT_EQ(writes[i].value, expected[i].second) << "write " << i;
-        EXPECT_EQ(rig.keyboardValue(expected[i].first), expected[i].second);
+        EXPECT_EQ(keyboardValue(w.keyboard(), expected[i].first), expected[i].second);
     }
     const double defaults[] = {60, 120, 30, 16, 16, 16};
     for (int row = 0; row < kTimingRowCount; ++row)
         EXPECT_EQ(panel.sliderForRow(row).getValue(), defaults[row]);
-    EXPECT_TRUE(rig.boxes.empty());
+    EXPECT_TRUE(w.boxes.empty());
 
     // Defaults already shown are written all the same.
-    const size_t again = rig.requestsSoFar();
-    PanelRig::click(panel.resetButton());
-    rig.settle();
-    EXPECT_EQ(rig.writesSince(again).size(), 6u);
+    const size_t again = w.keyboard().requestLog.size();
+    click(panel.resetButton());
+    w.settle();
+    EXPECT_EQ(writesSince(w.keyboard(), again).size(), 6u);
 }
 
 TEST(TimingPanel, ReadAllShowsWhatTheKeyboardHoldsNow)
 {
-    PanelRig rig{"Tova37"};
-    rig.identify();
-    auto& panel = timings(rig);
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = timings(w);
     for (int row = 0; row < kTimingRowCount; ++row)
-        rig.setKeyboardValue(kRowKinds[row], kKeyboardValues[row]);
+        setKeyboardValue(w.keyboard(), kRowKinds[row], kKeyboardValues[row]);
 
-    PanelRig::click(panel.readButton());
-    rig.settle();
+    click(panel.readButton());
+    w.settle();
     for (int row = 0; row < kTimingRowCount; ++row)
         EXPECT_EQ(panel.sliderForRow(row).getValue(), double(kKeyboardValues[row])) << "row " << row;
-    EXPECT_TRUE(rig.writesSince(0).empty());
+    EXPECT_TRUE(writesSince(w.keyboard(), 0).empty());
 }
 
 // A slider set up for a 1 ms keyboard offers odd values that a 2 ms keyboard refuses: the
@@ -218,38 +218,38 @@ TEST(TimingPanel, ReadAllShowsWhatTheKeyboardHoldsNow)
 // register image show what the keyboard still holds.
 TEST(TimingPanel, RefusedValueShowsBothBoxesAndTheKeyboardsValue)
 {
-    PanelRig rig{"Tova,bl=1.4,fw=1.6", "Tova37"};
-    rig.setKeyboardValue(Kind::NoteToNoteLockTime, 80, 1);
-    rig.identify();
-    ASSERT_EQ(rig.controller.map().timeStep, 1);
-    auto& panel = timings(rig);
-    PanelRig::click(panel.resetButton()); // the sliders now move in 1 ms steps
-    rig.settle();
+    Window w{"Tova,bl=1.4,fw=1.6", "Tova37"};
+    setKeyboardValue(w.keyboard(1), Kind::NoteToNoteLockTime, 80);
+    w.connect();
+    ASSERT_EQ(w.controller.map().timeStep, 1);
+    auto& panel = timings(w);
+    click(panel.resetButton()); // the sliders now move in 1 ms steps
+    w.settle();
     ASSERT_EQ(panel.sliderForRow(0).getInterval(), 1.0);
 
     // The old keyboard goes, the 2 ms one is found and read.
-    rig.sims->unplug(0);
-    for (int tick = 0; tick < 4 && rig.controller.modelName() != "Tova37"; ++tick)
+    w.sims->unplug(0);
+    for (int tick = 0; tick < 4 && w.controller.modelName() != "Tova37"; ++tick)
     {
-        rig.controller.tick();
-        rig.settle();
+        w.controller.tick();
+        w.settle();
     }
-    ASSERT_TRUE(rig.controller.isKeyboardConnected());
-    ASSERT_EQ(rig.controller.map().timeStep, 2);
+    ASSERT_TRUE(w.controller.isKeyboardConnected());
+    ASSERT_EQ(w.controller.map().timeStep, 2);
     ASSERT_EQ(panel.sliderForRow(0).getValue(), 80.0);
-    rig.boxes.clear();
-    const size_t before = rig.requestsSoFar(1);
+    w.boxes.clear();
+    const size_t before = w.keyboard(1).requestLog.size();
 
     drag(panel.sliderForRow(0), {85, 91});
     panel.debounceExpired();
-    rig.settle();
-    rig.controller.dispatchIncoming(); // hands over the controller's deferred report
+    w.settle();
+    w.controller.dispatchIncoming(); // hands over the controller's deferred report
 
-    EXPECT_TRUE(rig.writesSince(before, 1).empty());
-    const int reg = rig.controller.map().regNoteToNoteLockTime;
-    ASSERT_EQ(rig.boxes.size(), 2u);
+    EXPECT_TRUE(writesSince(w.keyboard(1), before).empty());
+    const int reg = w.controller.map().regNoteToNoteLockTime;
+    ASSERT_EQ(w.boxes.size(), 2u);
     bool sawReason = false, sawUpdateError = false;
-    for (const auto& box : rig.boxes)
+    for (const auto& box : w.boxes)
     {
         EXPECT_EQ(box.icon, MessageIcon::Warning);
         if (box.title == "Tova Info")
@@ -267,10 +267,10 @@ TEST(TimingPanel, RefusedValueShowsBothBoxesAndTheKeyboardsValue)
     EXPECT_TRUE(sawReason);
     EXPECT_TRUE(sawUpdateError);
     EXPECT_EQ(panel.sliderForRow(0).getValue(), 80.0);
-    EXPECT_EQ(rig.controller.registerImage[size_t(reg)][0], 80u);
-    EXPECT_EQ(rig.keyboardValue(Kind::NoteToNoteLockTime, 1), 80u);
-    EXPECT_FALSE(rig.controller.isBusy());
-    EXPECT_FALSE(rig.content->isBusyOverlayShown());
+    EXPECT_EQ(w.controller.registerImage[size_t(reg)][0], 80u);
+    EXPECT_EQ(keyboardValue(w.keyboard(1), Kind::NoteToNoteLockTime), 80u);
+    EXPECT_FALSE(w.controller.isBusy());
+    EXPECT_FALSE(w.content->isBusyOverlayShown());
 }
 
 // The keyboard refuses a write with an error status: the update error names the register and the
@@ -278,59 +278,59 @@ TEST(TimingPanel, RefusedValueShowsBothBoxesAndTheKeyboardsValue)
 // never reached.
 TEST(TimingPanel, DeviceErrorRestoresTheKeyboardsValues)
 {
-    PanelRig rig{"Tova37"};
+    Window w{"Tova37"};
     for (int row = 0; row < kTimingRowCount; ++row)
-        rig.setKeyboardValue(kRowKinds[row], kKeyboardValues[row]);
-    rig.identify();
-    auto& panel = timings(rig);
-    const auto& map = rig.controller.map();
+        setKeyboardValue(w.keyboard(), kRowKinds[row], kKeyboardValues[row]);
+    w.connect();
+    auto& panel = timings(w);
+    const auto& map = w.controller.map();
 
     // One slider.
-    rig.keyboard().faults.errorStatus = 5;
+    w.keyboard().faults.errorStatus = 5;
     drag(panel.sliderForRow(1), {300, 310});
     panel.debounceExpired();
-    rig.settle();
-    ASSERT_EQ(rig.boxes.size(), 1u);
-    EXPECT_EQ(rig.boxes[0].title,
+    w.settle();
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].title,
               "Tova37 Param " + juce::String(map.regNoteToAftertouchLockTime) + " update error");
-    EXPECT_EQ(rig.boxes[0].text, sysex::errorText(5));
+    EXPECT_EQ(w.boxes[0].text, sysex::errorText(5));
     EXPECT_EQ(panel.sliderForRow(1).getValue(), double(kKeyboardValues[1]));
-    EXPECT_EQ(rig.controller.registerImage[size_t(map.regNoteToAftertouchLockTime)][0], kKeyboardValues[1]);
-    EXPECT_EQ(rig.keyboardValue(Kind::NoteToAftertouchLockTime), kKeyboardValues[1]);
+    EXPECT_EQ(w.controller.registerImage[size_t(map.regNoteToAftertouchLockTime)][0], kKeyboardValues[1]);
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::NoteToAftertouchLockTime), kKeyboardValues[1]);
 }
 
 // A reset stops at its first refused write: the rows written before it show the defaults, the
 // refused one and those the reset never reached show the keyboard's values again.
 TEST(TimingPanel, FailedResetShowsWhatTheKeyboardHolds)
 {
-    PanelRig rig{{"Tova37"}, PanelRig::Delivery::Manual};
+    Window w{{"Tova37"}, Window::Delivery::Manual};
     for (int row = 0; row < kTimingRowCount; ++row)
-        rig.setKeyboardValue(kRowKinds[row], kKeyboardValues[row]);
-    rig.identify();
-    auto& panel = timings(rig);
-    const size_t before = rig.requestsSoFar();
+        setKeyboardValue(w.keyboard(), kRowKinds[row], kKeyboardValues[row]);
+    w.connect();
+    auto& panel = timings(w);
+    const size_t before = w.keyboard().requestLog.size();
 
-    PanelRig::click(panel.resetButton());  // the first write is answered, its reply held
-    rig.keyboard().faults.errorStatus = 5; // the second one is refused
-    rig.settle();
+    click(panel.resetButton());          // the first write is answered, its reply held
+    w.keyboard().faults.errorStatus = 5; // the second one is refused
+    w.settle();
 
-    const auto writes = rig.writesSince(before);
+    const auto writes = writesSince(w.keyboard(), before);
     ASSERT_EQ(writes.size(), 2u) << "the reset stops at the refused write";
-    EXPECT_EQ(writes[1].index, rig.keyboardRegister(Kind::NoteOnToNoteOffTime));
-    ASSERT_EQ(rig.boxes.size(), 1u);
-    EXPECT_EQ(rig.boxes[0].title,
-              "Tova37 Param " + juce::String(rig.controller.map().regNoteOnToNoteOffTime) + " update error");
+    EXPECT_EQ(writes[1].index, keyboardRegister(w.keyboard(), Kind::NoteOnToNoteOffTime));
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].title,
+              "Tova37 Param " + juce::String(w.controller.map().regNoteOnToNoteOffTime) + " update error");
 
-    EXPECT_EQ(rig.keyboardValue(Kind::NoteToNoteLockTime), 60u);
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::NoteToNoteLockTime), 60u);
     EXPECT_EQ(panel.sliderForRow(0).getValue(), 60.0);
     for (int row = 1; row < kTimingRowCount; ++row)
     {
-        EXPECT_EQ(rig.keyboardValue(kRowKinds[row]), kKeyboardValues[row]) << "row " << row;
+        EXPECT_EQ(keyboardValue(w.keyboard(), kRowKinds[row]), kKeyboardValues[row]) << "row " << row;
         EXPECT_EQ(panel.sliderForRow(row).getValue(), double(kKeyboardValues[row])) << "row " << row;
     }
-    EXPECT_EQ(rig.controller.registerImage[size_t(rig.controller.map().regNoteOnToNoteOffTime)][0],
+    EXPECT_EQ(w.controller.registerImage[size_t(w.controller.map().regNoteOnToNoteOffTime)][0],
               kKeyboardValues[2]);
-    EXPECT_FALSE(rig.content->isBusyOverlayShown());
+    EXPECT_FALSE(w.content->isBusyOverlayShown());
 }
 
 } // namespace tova::test
