@@ -33,14 +33,15 @@ const char* const kCalibrateTip = "Click to calibrate motion sensor (Tova must b
                                   "when Tova starts. \nIt is recommended that the Tova is placed on a flat "
                                   "surface before connecting USB cable";
 
-// Layout of the 980 x 680 panel. The routing and power-saving groups share one place: a
-// keyboard shows one of them.
-const juce::Rectangle<int> kGroupArea{290, 40, 400, 130};
+// Layout. The routing and power-saving groups share one place: a keyboard shows one of them.
+// The "not available" note sits above them; the hidden motion-sensor group below the buttons
+// stays clear of the emblem, whose top edge is near y 410 in the page area below the tab bar.
+const juce::Rectangle<int> kNotAvailableArea{90, 18, 800, 24};
+const juce::Rectangle<int> kGroupArea{290, 52, 400, 130};
 constexpr int kGroupInset = 24, kToggleHeight = 26, kToggleGap = 8;
 constexpr int kPowerLabelWidth = 150, kComboWidth = 170, kComboHeight = 24;
-const juce::Rectangle<int> kNotAvailableArea{90, 186, 800, 24};
-const juce::Rectangle<int> kMotionGroupArea{290, 220, 400, 110};
-constexpr int kButtonWidth = 190, kButtonHeight = 32, kButtonGap = 20, kButtonsY = 350;
+constexpr int kButtonWidth = 190, kButtonHeight = 32, kButtonGap = 20, kButtonsY = 206;
+const juce::Rectangle<int> kMotionGroupArea{290, 258, 400, 110};
 
 juce::Font arial(float height)
 {
