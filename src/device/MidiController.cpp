@@ -335,6 +335,14 @@ void MidiController::closePorts()
     openInputIndex = openOutputIndex = -1;
 }
 
+juce::StringArray MidiController::keyboardPortNames() const
+{
+    juce::StringArray names;
+    for (const auto& entry : inputList)
+        names.add(entry.name);
+    return names;
+}
+
 void MidiController::resetConnection(bool notify)
 {
     blConnected = kbdConnected = false;
@@ -645,6 +653,7 @@ void MidiController::startRead()
 {
     if (!kbdConnected)
     {
+        readInProgress = false;
         emptyQueue();
         host->hideBusyOverlay();
         return;
@@ -654,6 +663,7 @@ void MidiController::startRead()
         finishRead();
         return;
     }
+    readInProgress = true; // before the progress is shown: the overlay names the operation
     countQueue();
     readRegister(transferQueue[size_t(queuePosition)]);
 }
@@ -674,10 +684,11 @@ void MidiController::readRegister(int index)
 
 void MidiController::readDone(int code)
 {
-    // The flag describes the request in flight: it is cleared before the next one goes out.
-    readInProgress = false;
+    // The flag stays set while the queue moves on, and is cleared where the queue stops, so a
+    // disconnection always finds the read it interrupts.
     if (code != 0)
     {
+        readInProgress = false;
         host->hideBusyOverlay();
         host->showMessageBox(MessageIcon::Warning,
                              registerMap.modelName + " Param " + juce::String(currentRegister) + " read error",
@@ -703,6 +714,7 @@ void MidiController::readDone(int code)
 
 void MidiController::finishRead()
 {
+    readInProgress = false;
     emptyQueue();
     host->hideBusyOverlay();
     if (readAllInProgress)
@@ -716,10 +728,12 @@ void MidiController::startWrite()
 {
     if (kbdConnected && !queueAtEnd())
     {
+        writeInProgress = true; // before the progress is shown: the overlay names the operation
         countQueue();
         writeRegister(transferQueue[size_t(queuePosition)], true);
         return;
     }
+    writeInProgress = false;
     emptyQueue();
     host->hideBusyOverlay();
 }
@@ -761,12 +775,12 @@ void MidiController::writeRegister(int index, bool send)
 
 void MidiController::writeDone(int code)
 {
-    writeInProgress = false;
     if (auto* owner = host->ownerForRegister(currentRegister))
         owner->parameterWritten(currentRegister, code);
 
     if (code != 0)
     {
+        writeInProgress = false;
         host->hideBusyOverlay();
         host->showMessageBox(MessageIcon::Warning,
                              registerMap.modelName + " Param " + juce::String(currentRegister) + " update error",
@@ -776,6 +790,7 @@ void MidiController::writeDone(int code)
 
     if (queueAtEnd())
     {
+        writeInProgress = false;
         emptyQueue();
         host->hideBusyOverlay();
         return;

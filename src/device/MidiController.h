@@ -52,6 +52,8 @@ public:
     bool isKeyboardConnected() const { return kbdConnected; } // identified in normal mode
     bool isBootLoaderConnected() const { return blConnected; }
     int keyboardCount() const { return previousCount; }
+    // Port names the last scan found, in chooser order (current while fillKeyboardChooser runs).
+    juce::StringArray keyboardPortNames() const;
     int selectedDevice = 0;
     bool isWindowsXP = false;
 
