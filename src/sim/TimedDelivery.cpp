@@ -1,13 +1,18 @@
 #include "TimedDelivery.h"
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace tova::sim
 {
 
 namespace
 {
-// A condition variable wakes up late by tens of microseconds; the last stretch before a job is
-// due is waited out by yielding, so a 1 ms latency stays close to 1 ms.
-constexpr auto kSpinWindow = std::chrono::microseconds(300);
+// A condition variable wakes up late by tens of microseconds (the timer slack, lowered below, and
+// the scheduler): the last stretch before a job is due is spun out, so that a 1 ms latency stays
+// close to 1 ms.
+constexpr auto kSpinWindow = std::chrono::microseconds(100);
 } // namespace
 
 TimedDelivery::TimedDelivery() : thread([this] { run(); }) {}
@@ -39,6 +44,9 @@ void TimedDelivery::cancelAll()
 
 void TimedDelivery::run()
 {
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0); // wake-ups as precise as the kernel allows
+#endif
     std::unique_lock<std::mutex> lock(mutex);
     while (!stopping)
     {
@@ -57,7 +65,9 @@ void TimedDelivery::run()
         if (now < due)
         {
             lock.unlock();
-            std::this_thread::yield();
+            while (Clock::now() < due)
+            {
+            }
             lock.lock();
             continue;
         }
