@@ -22,7 +22,7 @@ const char* const kUsage =
     "usage: tova-sim --midi-bus PATH --model NAME [--bl X.Y] [--fw X.Y] [--serial HEX24] [--latency-ms N]\n"
     "                [--drop-replies N] [--late-replies N] [--late-ms MS] [--duplicate-replies N]\n"
     "                [--bad-checksum-replies N] [--error-status S] [--unplug-after N] [--replug-ms MS]\n"
-    "                [--verbose]\n"
+    "                [--connect-wait S] [--verbose]\n"
     "\n"
     "Plugs one simulated keyboard into the virtual MIDI bus at PATH, under the port name NAME\n"
     "(\"Tova37\", \"Tova25\", \"Tova Air 25 BLE\", \"Tova Air 37 USB\", \"Tova\", ...), and answers the\n"
@@ -31,6 +31,8 @@ const char* const kUsage =
     "Faults: the next N replies are lost, held back for --late-ms (default 4000), sent twice, or sent\n"
     "with a bad checksum (reads); the next write or reset is acknowledged with status S; the keyboard\n"
     "unplugs when the N-th request arrives, and plugs in again after --replug-ms if given.\n"
+    "\n"
+    "It keeps trying to connect for --connect-wait seconds (default 5) when nobody listens yet.\n"
     "\n"
     "Exit codes: 0 stopped or closed by the editor, 1 cannot connect, 2 usage error.\n";
 
@@ -56,6 +58,7 @@ struct Arguments
     BusKeyboard::Options options;
     tova::sim::KeyboardSimulator::Faults faults;
     bool help = false;
+    double connectWaitSeconds = 5.0;
 };
 
 // Returns an error text, empty when the command line is good.
@@ -106,6 +109,13 @@ juce::String parseArguments(int argc, char** argv, Arguments& args)
         if (arg == "--midi-bus")
         {
             args.busPath = value;
+            continue;
+        }
+        if (arg == "--connect-wait")
+        {
+            if (value.isEmpty() || !value.containsOnly("0123456789.") || value.getDoubleValue() > 3600)
+                return "--connect-wait takes a number of seconds";
+            args.connectWaitSeconds = value.getDoubleValue();
             continue;
         }
         if (arg == "--model")
@@ -174,7 +184,15 @@ int main(int argc, char** argv)
 
     BusKeyboard keyboard(args.config, args.options);
     keyboard.keyboard().faults = args.faults;
-    if (!keyboard.connect(args.busPath))
+    // A keyboard may be plugged in before the editor listens: keep trying for a while.
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + args.connectWaitSeconds * 1000.0;
+    bool connected = keyboard.connect(args.busPath);
+    while (!connected && !stopRequested && juce::Time::getMillisecondCounterHiRes() < giveUp)
+    {
+        juce::Thread::sleep(50);
+        connected = keyboard.connect(args.busPath);
+    }
+    if (!connected)
     {
         std::cerr << "tova-sim: cannot connect to the MIDI bus at " << args.busPath << "\n";
         return 1;

@@ -129,7 +129,8 @@ TEST(TovaSim, ReportsUsageAndConnectionErrorsByExitCode)
         {{"--midi-bus", nobody.path(), "--model", "Tova37", "--drop-replies", "-1"}, 2},
         {{"--midi-bus", nobody.path(), "--model", "Tova37", "--colour", "red"}, 2},
         {{"--midi-bus", nobody.path(), "--model", "Tova37", "--fw"}, 2},
-        {{"--midi-bus", nobody.path(), "--model", "Tova37"}, 1},
+        {{"--midi-bus", nobody.path(), "--model", "Tova37", "--connect-wait", "x"}, 2},
+        {{"--midi-bus", nobody.path(), "--model", "Tova37", "--connect-wait", "0"}, 1},
     };
     for (const auto& c : cases)
     {
