@@ -134,8 +134,8 @@ void MidiController::scan(bool bootLoader)
     const auto& requested = bootLoader ? kBootLoaderPort : kAnyKeyboard;
     connected = bootLoader ? blConnected : kbdConnected;
 
-    const int found = scanInputs(requested);
-    const int foundOutputs = found >= 1 ? scanOutputs(requested) : 0;
+    const int found = scanPorts(requested, true);
+    const int foundOutputs = found >= 1 ? scanPorts(requested, false) : 0;
     const int failure = isWindowsXP ? -1 : 0;
     if (found <= failure || foundOutputs <= failure)
     {
@@ -221,17 +221,29 @@ bool MidiController::portNameIs(const juce::String& name, const juce::String& ex
 #endif
 }
 
-int MidiController::scanInputs(const juce::String& requested)
+// One scan for inputs and one for outputs, by the same name rules; the input scan also reads
+// the model's flags from the port name.
+int MidiController::scanPorts(const juce::String& requested, bool inputs)
 {
     if (isWindowsXP)
-        return ports == nullptr || ports->inputNames().isEmpty() ? -1 : host->xpSelectedInput();
+    {
+        const bool none = ports == nullptr || (inputs ? ports->inputNames() : ports->outputNames()).isEmpty();
+        return none ? -1 : (inputs ? host->xpSelectedInput() : host->xpSelectedOutput());
+    }
 
-    inputList.clear();
-    inputCount = 0;
+    auto& count = inputs ? inputCount : outputCount;
+    auto clearList = [&] {
+        if (inputs)
+            inputList.clear();
+        else
+            outputList.clear();
+        count = 0;
+    };
+    clearList();
     if (ports == nullptr)
         return 0;
 
-    const auto names = ports->inputNames();
+    const auto names = inputs ? ports->inputNames() : ports->outputNames();
     for (int i = 0; i < names.size(); ++i)
     {
         const auto& name = names[i];
@@ -240,9 +252,9 @@ int MidiController::scanInputs(const juce::String& requested)
         {
             if (portNameIs(name, kBootLoaderPort))
             {
-                inputList.clear();
-                inputCount = 0;
-                host->fillKeyboardChooser(0);
+                clearList();
+                if (inputs)
+                    host->fillKeyboardChooser(0);
                 return 0; // the boot-loader tick will find it
             }
             if (name.contains("Tova"))
@@ -252,53 +264,20 @@ int MidiController::scanInputs(const juce::String& requested)
                 flags.viaBle = flags.isAir && !name.contains("USB") && name.contains("BLE");
             }
             else if (portNameIs(name, kVexlinkPort))
-            {
                 flags.isAir = flags.viaBle = flags.viaVexlink = true;
-            }
             else
                 continue;
         }
         else if (!portNameIs(name, requested))
             continue;
 
-        inputList.push_back({i, name, flags});
-    }
-    inputCount = int(inputList.size());
-    return inputCount;
-}
-
-int MidiController::scanOutputs(const juce::String& requested)
-{
-    if (isWindowsXP)
-        return ports == nullptr || ports->outputNames().isEmpty() ? -1 : host->xpSelectedOutput();
-
-    outputList.clear();
-    outputCount = 0;
-    if (ports == nullptr)
-        return 0;
-
-    const auto names = ports->outputNames();
-    for (int i = 0; i < names.size(); ++i)
-    {
-        const auto& name = names[i];
-        bool matches = false;
-        if (requested == kAnyKeyboard)
-        {
-            if (portNameIs(name, kBootLoaderPort))
-            {
-                outputList.clear();
-                outputCount = 0;
-                return 0;
-            }
-            matches = name.contains("Tova") || portNameIs(name, kVexlinkPort);
-        }
+        if (inputs)
+            inputList.push_back({i, name, flags});
         else
-            matches = portNameIs(name, requested);
-        if (matches)
             outputList.push_back(i);
+        ++count;
     }
-    outputCount = int(outputList.size());
-    return outputCount;
+    return count;
 }
 
 bool MidiController::openPorts(int inputIndex, int outputIndex)

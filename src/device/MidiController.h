@@ -127,8 +127,7 @@ private:
     void handleAsyncUpdate() override { dispatchIncoming(); }
 
     void scan(bool bootLoader);
-    int scanInputs(const juce::String& requested);
-    int scanOutputs(const juce::String& requested);
+    int scanPorts(const juce::String& requested, bool inputs);
     bool portNameIs(const juce::String& name, const juce::String& exact) const;
     bool openPorts(int inputIndex, int outputIndex);
     void closePorts();

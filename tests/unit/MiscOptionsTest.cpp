@@ -1,23 +1,11 @@
 #include "MiscOptions.h"
+#include "TestMaps.h"
 
 #include <gtest/gtest.h>
 
 using namespace tova;
 
-namespace
-{
-
-RegisterMap mapFor(int keys, bool air, float bl, float fw)
-{
-    DeviceIdentity id;
-    id.keyCount = keys;
-    id.isAir = air;
-    id.bootLoaderVersion = bl;
-    id.firmwareVersion = fw;
-    return buildRegisterMap(id);
-}
-
-} // namespace
+using test::mapFor;
 
 TEST(MiscOptions, UsbWordCarriesOnlyTheTwoForwardBits)
 {

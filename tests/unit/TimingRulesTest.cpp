@@ -1,4 +1,5 @@
 #include "TimingRules.h"
+#include "TestMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,7 @@ using namespace tova;
 namespace
 {
 
-RegisterMap mapFor(int keys, bool air, float bl, float fw)
-{
-    DeviceIdentity id;
-    id.keyCount = keys;
-    id.isAir = air;
-    id.bootLoaderVersion = bl;
-    id.firmwareVersion = fw;
-    return buildRegisterMap(id);
-}
+using test::mapFor;
 
 uint32_t validationCode(const RegisterMap& map, int index, uint32_t value)
 {

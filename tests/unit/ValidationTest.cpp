@@ -1,4 +1,5 @@
 #include "RegisterMap.h"
+#include "TestMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@ using namespace tova;
 namespace
 {
 
-RegisterMap mapFor(int keys, bool air, float bl, float fw)
-{
-    DeviceIdentity id;
-    id.keyCount = keys;
-    id.isAir = air;
-    id.bootLoaderVersion = bl;
-    id.firmwareVersion = fw;
-    return buildRegisterMap(id);
-}
+using test::mapFor;
 
 using Selector = int (*)(const RegisterMap&);
 
