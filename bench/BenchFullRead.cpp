@@ -32,7 +32,8 @@ Run fullRead(int latencyMs)
     controller.readAllOnIdentify = false;
     controller.setPortBackend(sims);
 
-    auto pumpUntil = [&](auto done) {
+    auto pumpUntil = [&](auto done)
+    {
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
         while (!done() && juce::Time::getMillisecondCounterHiRes() < deadline)
             if (controller.waitForIncoming(100))
@@ -73,14 +74,16 @@ int main()
             std::printf("%8d ms   the full read did not complete\n", latency);
             return 1;
         }
-        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.elapsedMs < b.elapsedMs; });
+        std::sort(runs.begin(), runs.end(),
+                  [](const Run& a, const Run& b) { return a.elapsedMs < b.elapsedMs; });
         const auto& median = runs[repeats / 2];
         const double floorMs = double(median.roundTrips) * latency;
         if (latency == 0)
-            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8s\n", latency, median.elapsedMs, median.roundTrips, floorMs, "-");
+            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8s\n", latency, median.elapsedMs, median.roundTrips,
+                        floorMs, "-");
         else
-            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8.3f\n", latency, median.elapsedMs, median.roundTrips, floorMs,
-                        median.elapsedMs / floorMs);
+            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8.3f\n", latency, median.elapsedMs,
+                        median.roundTrips, floorMs, median.elapsedMs / floorMs);
     }
     return 0;
 }

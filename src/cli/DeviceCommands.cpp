@@ -43,7 +43,8 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        auto value = [&](juce::String& out) {
+        auto value = [&](juce::String& out)
+        {
             if (i + 1 >= args.size())
             {
                 error = arg + " needs a value";
@@ -94,7 +95,10 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     return true;
 }
 
-juce::String hexWord(uint32_t w) { return juce::String::toHexString(int(w)).paddedLeft('0', 8).toUpperCase(); }
+juce::String hexWord(uint32_t w)
+{
+    return juce::String::toHexString(int(w)).paddedLeft('0', 8).toUpperCase();
+}
 
 bool parseWord(const juce::String& text, uint32_t& out)
 {
@@ -116,7 +120,10 @@ bool parseWord(const juce::String& text, uint32_t& out)
     return true;
 }
 
-juce::var versionVar(float v) { return juce::String(v, 1).getDoubleValue(); }
+juce::var versionVar(float v)
+{
+    return juce::String(v, 1).getDoubleValue();
+}
 
 // One connection to one keyboard, driven without a message loop: incoming messages are handled
 // as soon as they arrive and the controller's tick runs once a second.
@@ -166,8 +173,7 @@ public:
     }
 
     // Runs until done() holds or the time is up; true when done.
-    template <typename Done>
-    bool runUntil(Done done, double seconds)
+    template <typename Done> bool runUntil(Done done, double seconds)
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         auto nextTick = start + 1000.0;
@@ -203,9 +209,11 @@ public:
     {
         host->chosenKeyboard = options.device;
         controller.connectNow();
-        const auto identified = [&] { return controller.isKeyboardConnected() || controller.isBootLoaderConnected(); };
+        const auto identified = [&]
+        { return controller.isKeyboardConnected() || controller.isBootLoaderConnected(); };
         const bool found = runUntil(
-            [&] {
+            [&]
+            {
                 if (identified() && controller.selectedDevice == options.device)
                     return true;
                 // Several keyboards: the first scan fills the chooser; the next takes the choice.
@@ -217,7 +225,8 @@ public:
             options.waitSeconds);
         if (found)
             return kOk;
-        if (options.device > 0 && host->chooserCount >= 0 && options.device >= std::max(1, host->chooserCount))
+        if (options.device > 0 && host->chooserCount >= 0 &&
+            options.device >= std::max(1, host->chooserCount))
             return fail(kNotFound, "No keyboard #" + juce::String(options.device) + ": " +
                                        juce::String(std::max(0, host->chooserCount)) + " found");
         return fail(kNotFound, sysex::errorText(17));
@@ -236,7 +245,8 @@ public:
     {
         const int hidesBefore = hidesAtStart;
         const bool ended = runUntil(
-            [&] {
+            [&]
+            {
                 return host->overlayHides > hidesBefore && !controller.readInProgress &&
                        !controller.writeInProgress && !controller.readAllInProgress;
             },
@@ -271,12 +281,14 @@ int listPorts(Session& session)
 {
     // Bus devices connect on their own time: give them a moment to announce themselves.
     if (session.bus != nullptr)
-        session.runUntil([&] { return !session.bus->inputNames().isEmpty(); }, std::min(1.0, session.options.waitSeconds));
+        session.runUntil([&] { return !session.bus->inputNames().isEmpty(); },
+                         std::min(1.0, session.options.waitSeconds));
     for (const auto& part : session.ports->parts())
     {
         const auto inputs = part->inputNames();
         const auto outputs = part->outputNames();
-        std::cout << part->backendName() << ":" << (inputs.isEmpty() && outputs.isEmpty() ? " none" : "") << "\n";
+        std::cout << part->backendName() << ":" << (inputs.isEmpty() && outputs.isEmpty() ? " none" : "")
+                  << "\n";
         for (int i = 0; i < inputs.size(); ++i)
             std::cout << "  in  " << i << ": " << inputs[i] << "\n";
         for (int i = 0; i < outputs.size(); ++i)
@@ -345,7 +357,8 @@ void printRegisters(Session& session, const std::vector<int>& registers)
     }
     for (int r : registers)
     {
-        juce::String line = juce::String(r).paddedLeft(' ', 3) + "  " + registerName(map, r).paddedRight(' ', 28);
+        juce::String line =
+            juce::String(r).paddedLeft(' ', 3) + "  " + registerName(map, r).paddedRight(' ', 28);
         for (int w = 0; w < map.registerLength[size_t(r)]; ++w)
             line << " " << hexWord(session.controller.registerImage[size_t(r)][size_t(w)]);
         std::cout << line.trimEnd() << "\n";
@@ -433,7 +446,10 @@ int factoryReset(Session& session)
 const juce::StringArray kCommands{"ports", "info", "dump", "get", "set", "reset"};
 } // namespace
 
-bool isDeviceCommand(const juce::String& name) { return kCommands.contains(name); }
+bool isDeviceCommand(const juce::String& name)
+{
+    return kCommands.contains(name);
+}
 
 juce::String deviceCommandsUsage()
 {
@@ -444,7 +460,8 @@ juce::String deviceCommandsUsage()
            "  tovactl [OPTIONS] set REG WORD...       write one register\n"
            "  tovactl [OPTIONS] reset                 factory reset, then read every register\n"
            "OPTIONS:\n"
-           "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice for two)\n"
+           "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice "
+           "for two)\n"
            "  --midi-bus PATH    listen for keyboards on the virtual MIDI bus\n"
            "  --device N         the keyboard to use when several are attached (0 = first)\n"
            "  --wait S           seconds to wait for a keyboard (default 5)\n";
@@ -461,9 +478,10 @@ int runDeviceCommand(const juce::StringArray& args)
 
     const auto command = options.words[0];
     const auto operands = juce::StringArray(options.words.strings.begin() + 1, options.words.size() - 1);
-    const bool wrongCount = (command == "get" && operands.size() != 1) || (command == "set" && operands.size() < 2) ||
-                            ((command == "ports" || command == "info" || command == "dump" || command == "reset") &&
-                             !operands.isEmpty());
+    const bool wrongCount =
+        (command == "get" && operands.size() != 1) || (command == "set" && operands.size() < 2) ||
+        ((command == "ports" || command == "info" || command == "dump" || command == "reset") &&
+         !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
 
@@ -484,7 +502,8 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "get")
         return getRegister(session, operands[0]);
     if (command == "set")
-        return setRegister(session, operands[0], juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));
+        return setRegister(session, operands[0],
+                           juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));
     return factoryReset(session);
 }
 

@@ -28,7 +28,13 @@ struct DeviceIdentity
 
 // Versions are single-precision one-decimal numbers compared with double constants halfway
 // between two versions, so 1.2 > 1.15 holds and 1.1 > 1.15 does not.
-inline bool versionAbove(float version, double threshold) { return double(version) > threshold; }
-inline bool versionAtLeast(float version, double threshold) { return double(version) >= threshold; }
+inline bool versionAbove(float version, double threshold)
+{
+    return double(version) > threshold;
+}
+inline bool versionAtLeast(float version, double threshold)
+{
+    return double(version) >= threshold;
+}
 
 } // namespace tova

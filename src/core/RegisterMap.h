@@ -8,9 +8,9 @@
 namespace tova
 {
 
-constexpr uint8_t kAbsent = 255;          // an index field of a control or register that does not exist
-constexpr int kMaxRegisters = 103;        // the largest map: a 37-key USB keyboard with pedals and fw >= 2.1
-constexpr int kMaxRegisterWords = 32;     // user curves and the aftertouch curve
+constexpr uint8_t kAbsent = 255;      // an index field of a control or register that does not exist
+constexpr int kMaxRegisters = 103;    // the largest map: a 37-key USB keyboard with pedals and fw >= 2.1
+constexpr int kMaxRegisterWords = 32; // user curves and the aftertouch curve
 constexpr uint32_t kRegisterBankBase = 0x08080000u;
 constexpr uint32_t kRegisterBankEnd = 0x080804BCu; // base + 4 * 303 words
 
@@ -29,7 +29,8 @@ struct RegisterMap
     int controlCount = 0;    // every control index in use
 
     // Register index fields (kAbsent = not on this keyboard).
-    uint8_t regUserCurve1 = kAbsent, regUserCurve2 = kAbsent, regUserCurve3 = kAbsent, regUserCurve4 = kAbsent;
+    uint8_t regUserCurve1 = kAbsent, regUserCurve2 = kAbsent, regUserCurve3 = kAbsent,
+            regUserCurve4 = kAbsent;
     uint8_t regGain = kAbsent; // gain of control c is regGain + c (keys, pads, expression pedal)
     uint8_t regExprPedalGain = kAbsent;
     uint8_t regMidiConfig = kAbsent;

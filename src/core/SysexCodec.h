@@ -57,18 +57,18 @@ constexpr int kBtBlockBytes = 64;
 // A request ready to send, or the reason it was refused.
 struct Request
 {
-    int code = 0;                         // 0, 8 (refused), 9 (not a SysEx), 13-15 (validation / address)
-    juce::String message;                 // the validation message, when validation refused it
-    std::vector<uint8_t> bytes;           // the whole message, F0 ... F7
-    uint8_t expectedDeviceByte = 0;       // device byte the reply must carry
+    int code = 0;                   // 0, 8 (refused), 9 (not a SysEx), 13-15 (validation / address)
+    juce::String message;           // the validation message, when validation refused it
+    std::vector<uint8_t> bytes;     // the whole message, F0 ... F7
+    uint8_t expectedDeviceByte = 0; // device byte the reply must carry
     bool ok() const { return code == 0; }
 };
 
 // Everything a builder needs besides its arguments.
 struct RequestContext
 {
-    const RegisterMap& map;      // versions, lengths, validation
-    uint8_t deviceByte = 0;      // the connected keyboard's device byte
+    const RegisterMap& map; // versions, lengths, validation
+    uint8_t deviceByte = 0; // the connected keyboard's device byte
 };
 
 // One builder per request of the keyboard's command table.
@@ -88,16 +88,18 @@ Request buildBtConnectionParams(const RequestContext& ctx, uint8_t argument = kB
 
 // Block builders for the firmware and Bluetooth images. Both advance one shared transfer
 // cursor (a byte offset into the image) by the bytes they consumed.
-Request buildProgramBlock(const RequestContext& ctx, const uint8_t* image, size_t imageSize, uint32_t& cursor);
+Request buildProgramBlock(const RequestContext& ctx, const uint8_t* image, size_t imageSize,
+                          uint32_t& cursor);
 Request buildBtDataBlock(const RequestContext& ctx, const uint8_t* image, size_t imageSize, uint32_t& cursor);
 
 // The generic entry: any command code, as the controller's sendCommand takes it. Codes outside
 // the request table are refused with 8.
-Request buildCommand(const RequestContext& ctx, int code, uint8_t argument, const uint32_t* values, int words);
+Request buildCommand(const RequestContext& ctx, int code, uint8_t argument, const uint32_t* values,
+                     int words);
 
 enum class ReplyKind
 {
-    Dropped,  // failed the header or device-byte checks, or too long: ignored silently
+    Dropped, // failed the header or device-byte checks, or too long: ignored silently
     Identity,
     BootLoaderAck,
     Read,
@@ -108,7 +110,7 @@ enum class ReplyKind
     BtConnectionParams,
     EmcTestError,
     ConnectionIntervalError,
-    Unknown,  // unknown reply code: code 8
+    Unknown, // unknown reply code: code 8
 };
 
 // What the parser needs from the controller's state.
@@ -122,9 +124,9 @@ struct ParseContext
 struct Reply
 {
     ReplyKind kind = ReplyKind::Dropped;
-    int code = 0;               // 0 handled; an acknowledge's status; 2 checksum; 9 corrupted; 10 sequence; 8 unknown
+    int code = 0; // 0 handled; an acknowledge's status; 2 checksum; 9 corrupted; 10 sequence; 8 unknown
     uint8_t deviceByte = 0;
-    uint8_t command = 0;        // command byte & 0x1F
+    uint8_t command = 0; // command byte & 0x1F
     bool bootLoaderFlag = false;
 
     // Identity

@@ -48,6 +48,10 @@ public:
     // (gain slider range, assignments, curve picture) before the full read starts.
     virtual void keyboardIdentified() {}
 
+    // A keyboard answered from its boot loader while a firmware update waits for it (the
+    // programming step has just become 1): the device panel continues the update.
+    virtual void bootLoaderIdentified() {}
+
     // The end of a successful full read (derived options, curve selection, usage report).
     virtual void fullReadFinished() {}
 
@@ -63,7 +67,10 @@ public:
     virtual int selectedKeyboard() = 0;
 
     // Device panel status line and buttons (operation results).
-    virtual void setStatusText(const juce::String& text, juce::uint32 colour) { juce::ignoreUnused(text, colour); }
+    virtual void setStatusText(const juce::String& text, juce::uint32 colour)
+    {
+        juce::ignoreUnused(text, colour);
+    }
     virtual void updateButtonStates() {}
 
     // Settings file key "devToResetFromFwUpgrade": the serial of a keyboard to factory-reset once

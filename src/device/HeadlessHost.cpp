@@ -3,9 +3,15 @@
 namespace tova
 {
 
-HeadlessHost::HeadlessHost(MidiController& c) : controller(c) { controller.setHost(this); }
+HeadlessHost::HeadlessHost(MidiController& c) : controller(c)
+{
+    controller.setHost(this);
+}
 
-HeadlessHost::~HeadlessHost() { controller.setHost(nullptr); }
+HeadlessHost::~HeadlessHost()
+{
+    controller.setHost(nullptr);
+}
 
 RegisterOwner* HeadlessHost::ownerForRegister(int registerIndex)
 {
@@ -24,7 +30,10 @@ void HeadlessHost::parameterReceived(int registerIndex, const uint32_t*, int, in
     registersReceived.push_back(registerIndex);
 }
 
-void HeadlessHost::parameterWritten(int registerIndex, int code) { writeResults.emplace_back(registerIndex, code); }
+void HeadlessHost::parameterWritten(int registerIndex, int code)
+{
+    writeResults.emplace_back(registerIndex, code);
+}
 
 int HeadlessHost::valueForRegister(int registerIndex, uint32_t* values)
 {

@@ -79,7 +79,10 @@ void MidiController::deleteInstance()
     }
 }
 
-void MidiController::setHost(ControllerHost* newHost) { host = newHost != nullptr ? newHost : &nullHost; }
+void MidiController::setHost(ControllerHost* newHost)
+{
+    host = newHost != nullptr ? newHost : &nullHost;
+}
 
 void MidiController::setPortBackend(std::shared_ptr<MidiPortBackend> backend)
 {
@@ -165,7 +168,8 @@ void MidiController::scan(bool bootLoader)
         // The port's flags seed the next identification; while connected, the identified
         // record stays as the keyboard described itself.
         const int count = inputCount;
-        auto take = [&](int entry, bool identityToo) {
+        auto take = [&](int entry, bool identityToo)
+        {
             const bool inRange = entry >= 0 && entry < int(inputList.size());
             inputIndex = inRange ? inputList[size_t(entry)].inputIndex : 0;
             outputIndex = inRange ? outputList[size_t(entry)] : 0;
@@ -232,7 +236,8 @@ int MidiController::scanPorts(const juce::String& requested, bool inputs)
     }
 
     auto& count = inputs ? inputCount : outputCount;
-    auto clearList = [&] {
+    auto clearList = [&]
+    {
         if (inputs)
             inputList.clear();
         else
@@ -287,14 +292,16 @@ bool MidiController::openPorts(int inputIndex, int outputIndex)
         return false;
 
     const uint32_t opening = ++generation;
-    input = ports->openInput(inputIndex, [this, opening](const juce::MidiMessage& message) {
-        {
-            std::lock_guard<std::mutex> lock(incomingLock);
-            incoming.push_back({message, opening, sentCount.load()});
-        }
-        incomingEvent.signal();
-        triggerAsyncUpdate();
-    });
+    input = ports->openInput(inputIndex,
+                             [this, opening](const juce::MidiMessage& message)
+                             {
+                                 {
+                                     std::lock_guard<std::mutex> lock(incomingLock);
+                                     incoming.push_back({message, opening, sentCount.load()});
+                                 }
+                                 incomingEvent.signal();
+                                 triggerAsyncUpdate();
+                             });
     output = ports->openOutput(outputIndex);
     if (input == nullptr || output == nullptr)
     {
@@ -310,7 +317,7 @@ void MidiController::closePorts()
 {
     input.reset(); // stops its callback before returning
     output.reset();
-    ++generation;  // whatever the old ports left in the queue is stale
+    ++generation; // whatever the old ports left in the queue is stale
     openInputIndex = openOutputIndex = -1;
 }
 
@@ -368,7 +375,10 @@ int MidiController::send(const sysex::Request& request, int timeoutTicks)
     return 0;
 }
 
-void MidiController::disarmReply() { replyArmed = false; }
+void MidiController::disarmReply()
+{
+    replyArmed = false;
+}
 
 bool MidiController::waitForIncoming(int ms)
 {
@@ -418,7 +428,8 @@ void MidiController::handleMessage(const Incoming& item)
     // second copy of an answer already taken, belongs to nothing still waiting.
     using sysex::ReplyKind;
     const bool unsolicited = reply.kind == ReplyKind::EmcTestError ||
-                             reply.kind == ReplyKind::ConnectionIntervalError || reply.kind == ReplyKind::Unknown;
+                             reply.kind == ReplyKind::ConnectionIntervalError ||
+                             reply.kind == ReplyKind::Unknown;
     if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
         return;
 
@@ -462,8 +473,9 @@ void MidiController::handleReply(const sysex::Reply& reply)
     case ReplyKind::ConnectionIntervalError:
         if (reply.errorNumber != 0)
         {
-            const auto what = reply.kind == ReplyKind::EmcTestError ? "[Error while setting EMC frequency test]"
-                                                                    : "[Error while updating connection interval]";
+            const auto what = reply.kind == ReplyKind::EmcTestError
+                                  ? "[Error while setting EMC frequency test]"
+                                  : "[Error while updating connection interval]";
             host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
                                  juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
         }
@@ -504,8 +516,10 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     if (reply.bootLoaderMode)
     {
         applyModelName(currentIdentity, registerMap);
-        deviceByte = 0;
         host->refreshConnectionState();
+        deviceByte = 0;
+        if (fwStep == 1)
+            host->bootLoaderIdentified();
         return;
     }
 
@@ -600,7 +614,8 @@ void MidiController::countQueue()
     if (queueLength != -1)
         return;
     int n = 0;
-    while (n < registerMap.registerCount && n < int(transferQueue.size()) && transferQueue[size_t(n)] != kQueueEnd)
+    while (n < registerMap.registerCount && n < int(transferQueue.size()) &&
+           transferQueue[size_t(n)] != kQueueEnd)
         ++n;
     queueLength = n;
     host->showTransferProgress(queuePosition);
@@ -670,7 +685,8 @@ void MidiController::readDone(int code)
         readInProgress = false;
         host->hideBusyOverlay();
         host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) + " read error",
+                             registerMap.modelName + " Param " + juce::String(currentRegister) +
+                                 " read error",
                              sysex::errorText(code));
         return;
     }
@@ -762,7 +778,8 @@ void MidiController::writeDone(int code)
         writeInProgress = false;
         host->hideBusyOverlay();
         host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) + " update error",
+                             registerMap.modelName + " Param " + juce::String(currentRegister) +
+                                 " update error",
                              sysex::errorText(code));
         return;
     }
@@ -793,8 +810,9 @@ std::vector<int> MidiController::fullRegisterListVector()
         list.push_back(m.regExprPedalGain);
     if (versionAbove(id.bootLoaderVersion, 1.5))
         list.push_back(m.regMiscOptions);
-    for (auto r : {m.regNoteToNoteLockTime, m.regNoteOnToNoteOffTime, m.regNoteToAftertouchLockTime,
-                   m.regAftertouchPeriodTime, m.regModPitchPeriodTime, m.regSmoothNoteTriggerTime, m.regMidiConfig})
+    for (auto r :
+         {m.regNoteToNoteLockTime, m.regNoteOnToNoteOffTime, m.regNoteToAftertouchLockTime,
+          m.regAftertouchPeriodTime, m.regModPitchPeriodTime, m.regSmoothNoteTriggerTime, m.regMidiConfig})
         list.push_back(r);
     if (versionAbove(id.firmwareVersion, 1.15))
     {

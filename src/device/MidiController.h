@@ -39,11 +39,11 @@ public:
     MidiPortBackend* portBackend() const { return ports.get(); }
 
     // Detection.
-    void startDetection();       // starts the 1000 ms tick
-    void tick();                 // one tick: reply time-out, then a boot-loader or keyboard scan
-    void connectNow();           // a keyboard scan at once (tovactl does not wait for the first tick)
+    void startDetection(); // starts the 1000 ms tick
+    void tick();           // one tick: reply time-out, then a boot-loader or keyboard scan
+    void connectNow();     // a keyboard scan at once (tovactl does not wait for the first tick)
     void resetConnection(bool notify);
-    void dispatchIncoming();     // handles the queued incoming messages now
+    void dispatchIncoming(); // handles the queued incoming messages now
 
     const DeviceIdentity& identity() const { return currentIdentity; }
     const RegisterMap& map() const { return registerMap; }
@@ -105,7 +105,7 @@ public:
 
     uint8_t deviceByte = 0;
     uint8_t expectedDeviceByte = sysex::kAnyDevice;
-    int fwStep = 0;           // firmware programming step (0 = none)
+    int fwStep = 0; // firmware programming step (0 = none)
     bool replyArmed = false;
     int replyCountdown = 0;
 

@@ -49,10 +49,15 @@ TEST(TovactlDevice, CommandsAgainstSimulatedKeyboards)
         {{"--simulate", "Tova37", "--simulate", "Tova25", "--device", "1", "info"}, 0, "Tova25", ""},
         {{"--simulate", "Tova37", "get", "regMidiConfig"}, 0, "regMidiConfig", ""},
         {{"--simulate", "Tova37", "set", "regNoteToNoteLockTime", "30"}, 0, "written", ""},
-        {{"--simulate", "Tova37", "set", "regNoteToNoteLockTime", "11"}, 2, "",
+        {{"--simulate", "Tova37", "set", "regNoteToNoteLockTime", "11"},
+         2,
+         "",
          "Note to Note lock time must be multiple of 2 ms"},
         {{"--simulate", "Tova37", "set", "regGain.0", "340"}, 2, "", "Tova37 Param 4 update error"},
-        {{"--simulate", "Tova37", "set", "regMidiConfig", "1", "2"}, 2, "", "Wrong parameter length (should be 1)"},
+        {{"--simulate", "Tova37", "set", "regMidiConfig", "1", "2"},
+         2,
+         "",
+         "Wrong parameter length (should be 1)"},
         {{"--simulate", "Tova37", "get", "regNothing"}, 2, "", "Unknown register"},
         {{"--simulate", "Tova37", "get"}, 2, "", "Usage"},
         {{"--simulate", "Tova37", "--wait", "0", "info"}, 2, "", "--wait"},
@@ -93,16 +98,17 @@ TEST(TovactlDevice, InfoFromTovaSimOnTheBus)
     juce::TemporaryFile socket{".sock"};
     const auto path = socket.getFile().getFullPathName();
     juce::ChildProcess editor;
-    ASSERT_TRUE(editor.start(juce::StringArray{TOVACTL_BINARY, "--midi-bus", path, "--wait", "10", "info", "--json"},
-                             juce::ChildProcess::wantStdOut));
+    ASSERT_TRUE(
+        editor.start(juce::StringArray{TOVACTL_BINARY, "--midi-bus", path, "--wait", "10", "info", "--json"},
+                     juce::ChildProcess::wantStdOut));
     // The keyboard plugs in once the editor listens.
     const auto deadline = juce::Time::getMillisecondCounter() + 10000;
     while (!socket.getFile().exists() && juce::Time::getMillisecondCounter() < deadline)
         juce::Thread::yield();
     juce::ChildProcess keyboard;
-    ASSERT_TRUE(keyboard.start(juce::StringArray{TOVA_SIM_BINARY, "--midi-bus", path, "--model", "Tova Air 25 BLE",
-                                                 "--fw", "2.0"},
-                               0));
+    ASSERT_TRUE(keyboard.start(
+        juce::StringArray{TOVA_SIM_BINARY, "--midi-bus", path, "--model", "Tova Air 25 BLE", "--fw", "2.0"},
+        0));
     const auto out = editor.readAllProcessOutput();
     editor.waitForProcessToFinish(10000);
     EXPECT_EQ(editor.getExitCode(), 0u) << out;

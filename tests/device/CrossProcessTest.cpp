@@ -42,8 +42,7 @@ struct BusLink
     }
 
     // Runs the link like the program's message loop would, until done() or ten seconds.
-    template <typename Done>
-    bool pumpUntil(Done done)
+    template <typename Done> bool pumpUntil(Done done)
     {
         const auto deadline = juce::Time::getMillisecondCounterHiRes() + 10000.0;
         while (!done())
@@ -63,14 +62,16 @@ struct BusLink
 TEST(CrossProcess, ControllerReadsAndWritesTovaSimOverTheBus)
 {
     BusLink link;
-    ASSERT_TRUE(link.plugIn({"--model", "Tova Air 37 USB", "--serial", "0000000100000002000000AB", "--latency-ms", "1"}));
+    ASSERT_TRUE(link.plugIn(
+        {"--model", "Tova Air 37 USB", "--serial", "0000000100000002000000AB", "--latency-ms", "1"}));
     ASSERT_TRUE(link.pumpUntil([&] { return link.controller.isKeyboardConnected(); }));
     EXPECT_EQ(link.controller.modelName(), "Tova Air 37");
     EXPECT_EQ(link.controller.identity().serial, "0000000100000002000000AB");
     EXPECT_EQ(link.controller.deviceByte, 4);
 
     link.controller.readAllRegisters();
-    ASSERT_TRUE(link.pumpUntil([&] { return link.host.fullReadsFinished == 1 || !link.host.messageBoxes.empty(); }));
+    ASSERT_TRUE(
+        link.pumpUntil([&] { return link.host.fullReadsFinished == 1 || !link.host.messageBoxes.empty(); }));
     EXPECT_TRUE(link.host.messageBoxes.empty());
     EXPECT_EQ(link.host.registersReceived, link.controller.fullRegisterListVector());
 
@@ -81,7 +82,8 @@ TEST(CrossProcess, ControllerReadsAndWritesTovaSimOverTheBus)
     EXPECT_EQ(link.host.writeResults.back(), std::make_pair(reg, 0));
     link.controller.registerImage[size_t(reg)][0] = 0;
     link.controller.startReadQueue({reg});
-    ASSERT_TRUE(link.pumpUntil([&] { return !link.controller.readInProgress && link.controller.queueLength == -1; }));
+    ASSERT_TRUE(
+        link.pumpUntil([&] { return !link.controller.readInProgress && link.controller.queueLength == -1; }));
     EXPECT_EQ(link.controller.registerImage[size_t(reg)][0], 120u);
 
     // Unplugging is closing the connection: the next keyboard scan notices.

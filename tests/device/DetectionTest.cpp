@@ -214,7 +214,8 @@ TEST(Detection, RepliesFromOtherDevicesAreIgnored)
 
     // Now replies must come from device 2 (or the Bluetooth chip, 5).
     controller.readRegister(controller.map().regMidiConfig);
-    auto read = [&](uint8_t device) {
+    auto read = [&](uint8_t device)
+    {
         std::vector<uint8_t> m{0xF0, 0x00, 0x20, 0x63, 0x0F, device, 0x47};
         uint8_t packed[5];
         packing::packWord(0x123, packed);

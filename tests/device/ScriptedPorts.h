@@ -52,7 +52,8 @@ public:
             Port(ScriptedPorts* o, int i) : owner(o), index(i) {}
             void send(const juce::MidiMessage& m) override
             {
-                owner->sent.emplace_back(index, std::vector<uint8_t>(m.getRawData(), m.getRawData() + m.getRawDataSize()));
+                owner->sent.emplace_back(
+                    index, std::vector<uint8_t>(m.getRawData(), m.getRawData() + m.getRawDataSize()));
             }
         };
         return std::make_unique<Port>(this, index);

@@ -8,7 +8,10 @@ namespace tova::test
 
 namespace
 {
-bool endsWith(const juce::String& text, const juce::String& tail) { return text.endsWith(tail); }
+bool endsWith(const juce::String& text, const juce::String& tail)
+{
+    return text.endsWith(tail);
+}
 
 void expectQueueEmpty(const MidiController& c)
 {
@@ -30,12 +33,12 @@ struct FullReadCase
 TEST(Transfer, FullReadReadsEveryListedRegisterInOrderAndReportsOnce)
 {
     const FullReadCase cases[] = {
-        {"Tova37", 102},                       // everything but the velocity curve index
+        {"Tova37", 102}, // everything but the velocity curve index
         {"Tova25", 78},
         {"Tova Air 25 BLE,bl=1.6,fw=2.0", 74}, // no pedals, no aftertouch curve
         {"Tova Air 37 USB,bl=1.6,fw=2.1", 99},
-        {"Tova25,bl=1.5,fw=1.2", 73},          // bl exactly 1.5: neither pedals nor misc options read
-        {"Tova,bl=1.4,fw=1.1", 42},            // old firmware: no assignments, the velocity curve index
+        {"Tova25,bl=1.5,fw=1.2", 73}, // bl exactly 1.5: neither pedals nor misc options read
+        {"Tova,bl=1.4,fw=1.1", 42},   // old firmware: no assignments, the velocity curve index
     };
     for (const auto& c : cases)
     {
@@ -73,9 +76,10 @@ TEST(Transfer, FullReadOrderOfAPedalKeyboard)
     std::vector<int> expected{m.regNoiseFloor, m.regAdcFilter};
     for (int c = 0; c < 40; ++c)
         expected.push_back(m.gainRegister(c));
-    expected.insert(expected.end(), {m.regExprPedalGain, m.regMiscOptions, m.regNoteToNoteLockTime,
-                                     m.regNoteOnToNoteOffTime, m.regNoteToAftertouchLockTime, m.regAftertouchPeriodTime,
-                                     m.regModPitchPeriodTime, m.regSmoothNoteTriggerTime, m.regMidiConfig});
+    expected.insert(expected.end(),
+                    {m.regExprPedalGain, m.regMiscOptions, m.regNoteToNoteLockTime, m.regNoteOnToNoteOffTime,
+                     m.regNoteToAftertouchLockTime, m.regAftertouchPeriodTime, m.regModPitchPeriodTime,
+                     m.regSmoothNoteTriggerTime, m.regMidiConfig});
     for (int c = 0; c < 40; ++c)
         expected.push_back(m.assignRegister(c));
     for (int c : {m.ctlOctUp, m.ctlOctDown, m.ctlSustain, m.ctlSustainPedal, m.ctlExprPedal})
@@ -128,7 +132,8 @@ TEST(Transfer, DeviceErrorStatusEndsTheWriteWithItsText)
         int status;
         const char* tail;
     };
-    for (const Case& c : {Case{2, "Checksum mismatch"}, Case{5, "Address is out of range"}, Case{16, "Unknown error"}})
+    for (const Case& c :
+         {Case{2, "Checksum mismatch"}, Case{5, "Address is out of range"}, Case{16, "Unknown error"}})
     {
         Link link{"Tova37"};
         link.identify();
@@ -190,7 +195,8 @@ TEST(Transfer, LateReplyAfterTimeoutUpdatesTheRegisterButTheQueueStays)
     link.sims->releaseLate(0);
     link.settle();
     EXPECT_EQ(link.host.registersReceived, std::vector<int>{m.regMidiConfig});
-    EXPECT_EQ(link.controller.registerImage[m.regMidiConfig][0], link.keyboard().registerWords(m.regMidiConfig)[0]);
+    EXPECT_EQ(link.controller.registerImage[m.regMidiConfig][0],
+              link.keyboard().registerWords(m.regMidiConfig)[0]);
     expectQueueEmpty(link.controller);
     EXPECT_EQ(link.controller.requestCount(), 2); // nothing further was asked
 }
@@ -210,7 +216,8 @@ TEST(Transfer, DuplicatedRepliesAreTakenOnce)
 
     // Duplicated write acknowledges do not run a queue ahead either.
     link.keyboard().faults.duplicateReplies = 5;
-    const int a = link.controller.map().regNoteToNoteLockTime, b = link.controller.map().regAftertouchPeriodTime;
+    const int a = link.controller.map().regNoteToNoteLockTime,
+              b = link.controller.map().regAftertouchPeriodTime;
     link.host.valuesToWrite[a] = {30};
     link.host.valuesToWrite[b] = {50};
     link.controller.startWriteQueue({a, b});
@@ -228,7 +235,8 @@ TEST(Transfer, DuplicatesHeldInOneBatchAreTakenOnce)
     link.controller.startReadQueue({m.regMidiConfig, m.regNoiseFloor});
     link.settle();
     EXPECT_EQ(link.host.registersReceived, (std::vector<int>{m.regMidiConfig, m.regNoiseFloor}));
-    EXPECT_EQ(link.controller.registerImage[m.regNoiseFloor][0], link.keyboard().registerWords(m.regNoiseFloor)[0]);
+    EXPECT_EQ(link.controller.registerImage[m.regNoiseFloor][0],
+              link.keyboard().registerWords(m.regNoiseFloor)[0]);
 }
 
 TEST(Transfer, UnpluggingDuringAnOperationEndsItWithKeyboardNotFound)

@@ -10,7 +10,8 @@ using namespace tova::bus;
 
 namespace
 {
-std::vector<Frame> decode(FrameDecoder::Side side, const uint8_t* data, size_t size, size_t chunk, BusError& error)
+std::vector<Frame> decode(FrameDecoder::Side side, const uint8_t* data, size_t size, size_t chunk,
+                          BusError& error)
 {
     FrameDecoder decoder(side);
     std::vector<Frame> frames;
