@@ -5,7 +5,8 @@ namespace tova::sim
 
 KeyboardSimulator::KeyboardSimulator(SimConfig config)
     : cfg(std::move(config)), kbd(KeyboardModel::fromConfig(cfg)), bank(kbd),
-      firmware(std::make_unique<KeyboardFirmware>(kbd, bank))
+      firmware(std::make_unique<KeyboardFirmware>(kbd, bank)),
+      bootLoader(isBootLoaderPort(cfg.portName) ? std::make_unique<BootLoader>(kbd) : nullptr)
 {
 }
 
@@ -66,6 +67,8 @@ RequestHandler* KeyboardSimulator::handlerFor(uint8_t deviceByte)
 {
     if (deviceByte == sysex::kBluetoothDevice)
         return nullptr; // the Bluetooth chip is not simulated yet
+    if (bootLoader != nullptr)
+        return deviceByte == 0 ? bootLoader.get() : nullptr;
     if (deviceByte != 0 && deviceByte != kbd.deviceByte)
         return nullptr;
     return firmware.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BootLoader.h"
 #include "KeyboardFirmware.h"
 #include "RegisterBank.h"
 #include "SimConfig.h"
@@ -80,6 +81,7 @@ private:
     KeyboardModel kbd;
     RegisterBank bank;
     std::unique_ptr<KeyboardFirmware> firmware;
+    std::unique_ptr<BootLoader> bootLoader; // set when the keyboard runs its boot loader
 
     struct Expectation
     {

@@ -116,6 +116,27 @@ TEST(Detection, BootLoaderPortIsFoundOnTheBootLoaderTick)
     }
 }
 
+TEST(Detection, SimulatedBootLoaderBesideAKeyboard)
+{
+    Link link{"Tova37", "ZAN BL,bl=1.6,fw=2.1"};
+    link.controller.connectNow(); // the keyboard scan stops at the boot loader's port
+    link.settle();
+    EXPECT_FALSE(link.controller.isConnected());
+    EXPECT_EQ(link.host.chooserCount, 0);
+    link.ticks(1); // the boot-loader scan
+    EXPECT_TRUE(link.controller.isBootLoaderConnected());
+    EXPECT_EQ(link.controller.identity().serial, link.keyboard(1).serial());
+    EXPECT_EQ(link.controller.fwStep, 1);
+    EXPECT_EQ(link.controller.deviceByte, 0);
+    EXPECT_EQ(link.controller.requestCount(), 1);
+
+    // The boot loader goes away (the keyboard restarts): its scan notices on its own tick.
+    link.sims->unplug(1);
+    link.ticks(2);
+    EXPECT_FALSE(link.controller.isBootLoaderConnected());
+    EXPECT_EQ(link.controller.fwStep, 0);
+}
+
 TEST(Detection, NothingOpensWhileInputAndOutputCountsDisagree)
 {
     auto ports = std::make_shared<ScriptedPorts>();

@@ -300,4 +300,24 @@ TEST(Shell, ClosingTheWindowReleasesTheControllerAndTheLookAndFeel)
     controller.resetConnection(true);
 }
 
+TEST(Shell, BootLoaderShowsItsModeAndKeepsTheParameterPanelsGreyed)
+{
+    Window w{"ZAN BL,bl=1.6,fw=2.1"};
+    for (int i = 0; i < 4 && !w.controller.isBootLoaderConnected(); ++i)
+        w.ticks(1);
+    ASSERT_TRUE(w.controller.isBootLoaderConnected());
+
+    auto& d = w.device();
+    EXPECT_EQ(d.connectionModeValue.getText(), "USB Boot Loader");
+    EXPECT_EQ(d.connectionModeValue.findColour(juce::Label::textColourId), kOrange);
+    EXPECT_EQ(d.serialValue.getText(), w.keyboard().serial());
+    for (auto tab : {Tab::Curves, Tab::Assignments, Tab::Sensitivity, Tab::Timings, Tab::Misc})
+    {
+        EXPECT_FALSE(w.main().getPage(tab)->isEnabled()) << int(tab);
+        EXPECT_NEAR(w.main().getPage(tab)->getAlpha(), 0.7f, 0.005f) << int(tab);
+    }
+    EXPECT_EQ(w.controller.requestCount(), 1) << "a boot loader is identified, never read";
+    EXPECT_TRUE(w.boxes.empty());
+}
+
 } // namespace tova::test
