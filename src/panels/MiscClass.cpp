@@ -183,11 +183,16 @@ void MiscClass::applyLevel(const RegisterMap& map)
           static_cast<juce::Component*>(&enableMergerHost),
           static_cast<juce::Component*>(&enableMotionSensor), static_cast<juce::Component*>(&readAllButton),
           static_cast<juce::Component*>(&resetAllButton),
-          static_cast<juce::Component*>(&autoShutdownComboBox)})
+          static_cast<juce::Component*>(&autoShutdownComboBox),
+          static_cast<juce::Component*>(&groupComponentMidiRouting),
+          static_cast<juce::Component*>(&groupComponentPowerSaving),
+          static_cast<juce::Component*>(&labelPowerSaving)})
         control->setEnabled(available);
     notAvailableLabel.setVisible(!available);
 
-    // A keyboard shows the group of its own kind; without the register it stays visible, disabled.
+    // A keyboard shows the group of its own kind; without the register it stays visible, greyed
+    // with its controls. Only USB keyboards have boot loaders below 1.5, so those keep the
+    // routing group; an Air keyboard at exactly 1.5 keeps its own shutdown group.
     for (auto* c : {static_cast<juce::Component*>(&groupComponentPowerSaving),
                     static_cast<juce::Component*>(&labelPowerSaving),
                     static_cast<juce::Component*>(&autoShutdownComboBox)})

@@ -62,7 +62,7 @@ constexpr RowText kRowTexts[kTimingRowCount] = {
 // Layout. The page area below the tab bar is about 626 px high: the rows and buttons stay
 // above the emblem, whose top edge sits near y 410 there.
 constexpr int kWarningY = 14, kWarningHeight = 24;
-constexpr int kFirstRowY = 46, kRowPitch = 49, kRowHeight = 41;
+constexpr int kFirstRowY = 46, kRowPitch = 51, kRowHeight = 41;
 constexpr int kNameX = 40, kNameWidth = 210, kNameHeight = 24;
 constexpr int kSliderX = 260, kRightMargin = 40, kUnitWidth = 40, kUnitGap = 6;
 constexpr int kValueBoxWidth = 80, kValueBoxHeight = 20;

@@ -64,6 +64,8 @@ TEST(MiscPanel, ControlsFollowTheModelAndBootLoader)
         {"Tova,bl=1.4,fw=1.6", true, false, true, false},
         // The register exists but the keyboard takes no write of it: no control offers one.
         {"Tova25,bl=1.5,fw=1.2", true, false, true, false},
+        // An Air keyboard at 1.5 keeps its own group, greyed, under the note.
+        {"Tova Air 37 USB,bl=1.5,fw=1.7", false, true, true, false},
     };
     for (const auto& c : cases)
     {
@@ -84,6 +86,10 @@ TEST(MiscPanel, ControlsFollowTheModelAndBootLoader)
         EXPECT_FALSE(shown(panel, "calibrateMotionSensor"));
         EXPECT_FALSE(child(panel, "calibrateMotionSensor")->isEnabled());
 
+        // The group frames grey with their controls.
+        EXPECT_EQ(child(panel, "groupComponentMidiRouting")->isEnabled(), c.enabled);
+        EXPECT_EQ(child(panel, "groupComponentPowerSaving")->isEnabled(), c.enabled);
+        EXPECT_EQ(panel.autoShutdownCombo().isEnabled(), c.enabled);
         EXPECT_EQ(panel.forwardKeyboardToggle().isEnabled(), c.enabled);
         EXPECT_EQ(panel.forwardComputerToggle().isEnabled(), c.enabled);
         EXPECT_EQ(panel.resetButton().isEnabled(), c.enabled);

@@ -2,6 +2,7 @@
 // when, and what the panel shows after a write fails.
 
 #include "MiscClass.h"
+#include "PanelBackdrop.h"
 #include "PanelTestSupport.h"
 #include "TimingClass.h"
 
@@ -78,6 +79,46 @@ TEST(TimingPanel, WithoutKeyboardThePanelIsGreyedAtItsDefaults)
     EXPECT_EQ(panel.labelForRow(0).getText(), "Note interval time");
     EXPECT_EQ(panel.labelForRow(5).getText(), "Modulation/Pitch period");
     EXPECT_TRUE(panel.labelForRow(1).getTooltip().contains("the fisrt After touch value"));
+}
+
+// A keyboard value off a slider's range or step is shown limited and snapped, and nothing is
+// written back; the register image keeps what the keyboard holds.
+TEST(TimingPanel, ValueOffTheSliderIsShownSnappedAndKeptAsRead)
+{
+    Window w{"Tova37"};
+    setKeyboardValue(w.keyboard(), Kind::NoteToAftertouchLockTime, 450); // above 400
+    setKeyboardValue(w.keyboard(), Kind::NoteToNoteLockTime, 4);         // below 10
+    setKeyboardValue(w.keyboard(), Kind::NoteOnToNoteOffTime, 33);       // off the 2 ms step
+    w.connect();
+    auto& panel = timings(w);
+    const auto& map = w.controller.map();
+
+    EXPECT_EQ(panel.sliderForRow(1).getValue(), 400.0);
+    EXPECT_EQ(panel.sliderForRow(0).getValue(), 10.0);
+    const double snapped = panel.sliderForRow(2).getValue();
+    EXPECT_TRUE(snapped == 32.0 || snapped == 34.0) << snapped;
+    EXPECT_EQ(w.controller.registerImage[size_t(map.regNoteToAftertouchLockTime)][0], 450u);
+    EXPECT_EQ(w.controller.registerImage[size_t(map.regNoteToNoteLockTime)][0], 4u);
+    EXPECT_EQ(w.controller.registerImage[size_t(map.regNoteOnToNoteOffTime)][0], 33u);
+    EXPECT_FALSE(panel.isDebounceRunning());
+    EXPECT_TRUE(writesSince(w.keyboard(), 0).empty());
+}
+
+// The rows are 51 px apart and the buttons below them stay clear of the emblem at the size the
+// window gives the page.
+TEST(TimingPanel, RowsAndButtonsStayClearOfTheEmblem)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = timings(w);
+    for (int row = 1; row < kTimingRowCount; ++row)
+        EXPECT_EQ(panel.sliderForRow(row).getY() - panel.sliderForRow(row - 1).getY(), 51) << "row " << row;
+    const auto emblem = backdrop::emblemBounds(panel.getWidth(), panel.getHeight());
+    for (auto* button : {&panel.resetButton(), &panel.readButton()})
+    {
+        EXPECT_GT(button->getY(), panel.sliderForRow(kTimingRowCount - 1).getBottom());
+        EXPECT_FALSE(button->getBounds().intersects(emblem));
+    }
 }
 
 TEST(TimingPanel, DragWritesOnceAfterTheDelayWithTheLastValue)
@@ -223,6 +264,8 @@ TEST(TimingPanel, RefusedValueShowsBothBoxesAndTheKeyboardsValue)
     w.connect();
     ASSERT_EQ(w.controller.map().timeStep, 1);
     auto& panel = timings(w);
+    // Identification alone leaves the step the sliders were built with.
+    ASSERT_EQ(panel.sliderForRow(0).getInterval(), 2.0);
     click(panel.resetButton()); // the sliders now move in 1 ms steps
     w.settle();
     ASSERT_EQ(panel.sliderForRow(0).getInterval(), 1.0);
