@@ -79,7 +79,8 @@ bool parseLaunchOptions(const juce::StringArray& args, LaunchOptions& out, juce:
 
 juce::String launchUsage()
 {
-    return "usage: TovaRizi [--simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]]... "
+    return "usage: TovaRizi [--simulate "
+           "MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS][,keys=25|37][,air=0|1]]... "
            "[--midi-bus PATH] [--snapshot FILE.png [--tab N]]";
 }
 

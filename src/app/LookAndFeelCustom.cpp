@@ -105,13 +105,9 @@ void LookAndFeelCustom::drawToggleButton(juce::Graphics& g, juce::ToggleButton& 
     const float alpha = button.isEnabled() ? 1.0f : 0.7f;
     const auto box = juce::Rectangle<float>(2.0f, (float(button.getHeight()) - 18.0f) * 0.5f, 18.0f, 18.0f);
     const auto inner = box.withSizeKeepingCentre(14.0f, 14.0f);
-    g.setColour(juce::Colour(kGrey).withMultipliedAlpha(alpha));
+    const auto fill = button.getToggleState() ? kOrange : kGrey;
+    g.setColour(juce::Colour(fill).withMultipliedAlpha(alpha));
     g.fillRect(inner);
-    if (button.getToggleState())
-    {
-        g.setColour(juce::Colour(kOrange).withMultipliedAlpha(alpha));
-        g.fillRect(inner.reduced(2.0f));
-    }
     g.setColour(juce::Colour(kDarkGrey).withMultipliedAlpha(alpha));
     g.setFont(arialFont(14.5f));
     const int textX = int(box.getRight()) + 6;

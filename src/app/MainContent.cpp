@@ -204,9 +204,19 @@ LookAndFeelCustom& MainContent::getLookAndFeelCustom() const
 {
     return *lookAndFeel;
 }
+bool MainContent::isTabShown(Tab tab) const
+{
+    if (tab == Tab::Misc)
+        return lookAndFeel->miscTabShown;
+    if (tab == Tab::Bluetooth)
+        return lookAndFeel->bluetoothTabShown;
+    return true;
+}
+
 void MainContent::showTab(Tab tab)
 {
-    tabs->setCurrentTabIndex(int(tab));
+    // A hidden tab's page would show under no tab at all: the device page stands in for it.
+    tabs->setCurrentTabIndex(int(isTabShown(tab) ? tab : Tab::Device));
 }
 
 //==============================================================================
@@ -417,9 +427,7 @@ void MainContent::refreshConnectionState()
             button->repaint();
     bar.resized();
     // A hidden tab cannot stay the current one.
-    const int current = tabs->getCurrentTabIndex();
-    if ((current == int(Tab::Misc) && !lookAndFeel->miscTabShown) ||
-        (current == int(Tab::Bluetooth) && !lookAndFeel->bluetoothTabShown))
+    if (!isTabShown(Tab(tabs->getCurrentTabIndex())))
         showTab(Tab::Device);
 }
 

@@ -81,7 +81,9 @@ public:
 
     juce::TabbedComponent& getTabs() const;
     LookAndFeelCustom& getLookAndFeelCustom() const;
+    // Brings a tab to the front; a tab the tab bar hides brings the device tab instead.
     void showTab(Tab tab);
+    bool isTabShown(Tab tab) const; // as of the tab bar's last layout
 
     // Busy overlay.
     void showTransferProgress(int queuePosition) override;

@@ -245,7 +245,9 @@ void TovaClass::updateButtonStates()
     const bool usable = connected && !midi.fwProgrammingInProgress;
     const bool normalMode = usable && midi.isKeyboardConnected();
 
-    checkFirmwareButton.setEnabled(usable && kWorkflows.firmwareUpdate);
+    // Over Bluetooth the button only explains that an update needs the USB cable, which needs
+    // no firmware workflow.
+    checkFirmwareButton.setEnabled(usable && (kWorkflows.firmwareUpdate || midi.identity().viaBle));
     changesLink.setEnabled(kWorkflows.firmwareUpdate);
     keyboardChooser.setEnabled(usable);
     if (isWindowsXP)
@@ -309,11 +311,8 @@ void TovaClass::fillKeyboardChooser(int count)
     }
 
     keyboardChooser.clear(juce::dontSendNotification);
-    // The controller keeps its port list to itself; the names are those of its last scan, which
-    // the port lists still give in the same order.
-    auto* ports = controller().portBackend();
-    const auto names = ports != nullptr ? keyboardPortNames(ports->inputNames()) : juce::StringArray();
-    const auto items = keyboardChooserItems(names);
+    // The keyboards of the controller's scan, in the order it opens them by chooser index.
+    const auto items = keyboardChooserItems(controller().keyboardPortNames());
     for (int i = 0; i < items.size(); ++i)
         keyboardChooser.addItem(items[i], i + 1);
     keyboardChooser.setSelectedItemIndex(0, juce::dontSendNotification);

@@ -1,4 +1,4 @@
-#include "ShellFixture.h"
+#include "PanelTestSupport.h"
 
 #include "KeyboardChooserItems.h"
 
@@ -182,6 +182,48 @@ TEST(DevicePanel, TwoKeyboardsFillTheChooserAndSwitchingConnectsTheOther)
     // Choosing the keyboard already in use changes nothing.
     chooser.setSelectedItemIndex(1, juce::sendNotificationSync);
     EXPECT_TRUE(w.controller.isKeyboardConnected());
+}
+
+// The chooser's items are the keyboards of the controller's own scan, index for index, also
+// where the system adds a port suffix to the adapter's name.
+TEST(DevicePanel, ChooserListsTheKeyboardsTheControllerFound)
+{
+    Window w{"Tova37,serial=AAAAAAAAAAAAAAAAAAAAAAAA",
+             "Vexlink MIDI 1,air=1,serial=BBBBBBBBBBBBBBBBBBBBBBBB"};
+    w.connect();
+    auto& chooser = w.device().keyboardChooser;
+    ASSERT_EQ(w.controller.keyboardPortNames().size(), 2);
+    ASSERT_EQ(chooser.getNumItems(), 2);
+    EXPECT_EQ(chooser.getItemText(0), "Tova37");
+    EXPECT_EQ(chooser.getItemText(1), "Vexlink MIDI 1");
+
+    chooser.setSelectedItemIndex(1, juce::sendNotificationSync);
+    w.connect();
+    EXPECT_EQ(w.device().serialValue.getText(), "BBBBBBBBBBBBBBBBBBBBBBBB");
+    EXPECT_EQ(w.device().connectionModeValue.getText(), "Wireless Bluetooth (Vexlink)");
+}
+
+TEST(DevicePanel, OverBluetoothCheckFirmwareOnlyAsksForTheUsbCable)
+{
+    Window w{"Vexlink"};
+    w.connect();
+    ASSERT_TRUE(w.controller.identity().viaBle);
+    auto& d = w.device();
+    ASSERT_TRUE(d.checkFirmwareButton.isEnabled()) << "clicking it explains why no update is possible";
+    const int requests = w.controller.requestCount();
+    click(d.checkFirmwareButton);
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].icon, MessageIcon::Info);
+    EXPECT_EQ(w.boxes[0].title, "Firmware update");
+    EXPECT_EQ(w.boxes[0].text, "The keyboard must be connected to USB to allow firmware update\n\nPlease "
+                               "disconnect the device from Bluetooth and connect USB cable");
+    EXPECT_EQ(w.controller.requestCount(), requests) << "nothing is sent to the keyboard";
+    EXPECT_TRUE(d.resetButton.isVisible());
+    EXPECT_TRUE(d.checkFirmwareButton.isEnabled());
+
+    // While the keyboard is busy the button waits like every other.
+    d.disableButtons();
+    EXPECT_FALSE(d.checkFirmwareButton.isEnabled());
 }
 
 TEST(DevicePanel, UnpluggingTheChosenSecondKeyboardReturnsToTheFirst)

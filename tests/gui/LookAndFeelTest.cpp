@@ -166,7 +166,10 @@ TEST(LookAndFeel, ToggleCheckedFillsItsBoxOrange)
         juce::Image image(juce::Image::ARGB, 300, 24, true);
         juce::Graphics g(image);
         w.lookAndFeel().drawToggleButton(g, toggle, false, false);
-        EXPECT_EQ(image.getPixelAt(11, 12), juce::Colour(on ? 0xFFFF7300 : 0xFFC0C0C0)) << on;
+        // The whole 14 x 14 square inside the 18 x 18 box at x 2, corner to corner.
+        for (auto [x, y] : {std::pair{11, 12}, std::pair{4, 5}, std::pair{17, 18}})
+            EXPECT_EQ(image.getPixelAt(x, y), juce::Colour(on ? 0xFFFF7300 : 0xFFC0C0C0)) << on << " " << x;
+        EXPECT_EQ(image.getPixelAt(3, 12).getAlpha(), 0) << "the box's margin stays clear";
     }
 }
 

@@ -84,6 +84,33 @@ TEST(Shell, WithoutKeyboardMiscAndBluetoothTabsAreHiddenAndPanelsGreyed)
     EXPECT_EQ(w.device().identityGroup.getText(), "Tova not connected");
 }
 
+TEST(Shell, AHiddenTabNeverComesToTheFront)
+{
+    struct Case
+    {
+        const char* spec; // nullptr: no keyboard
+        bool misc, bluetooth;
+    };
+    for (const auto& c : {Case{nullptr, false, false}, Case{"Tova,bl=1.4,fw=1.2", false, false},
+                          Case{"Tova37", true, false}, Case{"Tova Air 25 USB", true, true}})
+    {
+        Window w{};
+        if (c.spec != nullptr)
+        {
+            w.plug(c.spec);
+            w.connect();
+        }
+        const char* what = c.spec != nullptr ? c.spec : "no keyboard";
+        EXPECT_EQ(w.main().isTabShown(Tab::Misc), c.misc) << what;
+        EXPECT_EQ(w.main().isTabShown(Tab::Bluetooth), c.bluetooth) << what;
+        w.main().showTab(Tab::Timings);
+        w.main().showTab(Tab::Misc);
+        EXPECT_EQ(w.main().getTabs().getCurrentTabIndex(), c.misc ? 5 : 0) << what;
+        w.main().showTab(Tab::Bluetooth);
+        EXPECT_EQ(w.main().getTabs().getCurrentTabIndex(), c.bluetooth ? 6 : 0) << what;
+    }
+}
+
 // What identification shows, for each family of models.
 struct ModelCase
 {
