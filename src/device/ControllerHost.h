@@ -44,6 +44,10 @@ public:
     // Identification or disconnection changed what the panels show.
     virtual void refreshConnectionState() = 0;
 
+    // The help page is chosen by the keyboard's versions: after every identification it is
+    // fetched again the next time its tab is shown.
+    virtual void markHelpPageNotLoaded() {}
+
     // A keyboard was identified in normal mode and its map rebuilt: panels lay out for the model
     // (gain slider range, assignments, curve picture) before the full read starts.
     virtual void keyboardIdentified() {}
@@ -73,6 +77,13 @@ public:
     }
     virtual void updateButtonStates() {}
 
+    // The device and Bluetooth panels' buttons come back after an operation that disabled them
+    // (the parameter panels are left as they are).
+    virtual void enablePanels() { updateButtonStates(); }
+
+    // A firmware result was reported: the device panel's "DO NOT DISCONNECT USB CABLE" line goes.
+    virtual void hideDoNotDisconnect() {}
+
     // Settings file key "devToResetFromFwUpgrade": the serial of a keyboard to factory-reset once
     // it is next identified after a firmware upgrade.
     virtual juce::String resetSerial() { return "NoSerial"; }
@@ -98,6 +109,11 @@ public:
     }
     virtual int xpSelectedInput() { return -1; }
     virtual int xpSelectedOutput() { return -1; }
+
+    // Windows XP, after an operation result: the selectors are emptied before the connection is
+    // dropped (the next tick refills them), then the device panel offers its rescan button.
+    virtual void xpClearPortSelectors() {}
+    virtual void xpOfferRescan() {}
 };
 
 } // namespace tova

@@ -21,8 +21,23 @@ RegisterOwner* HeadlessHost::ownerForRegister(int registerIndex)
 void HeadlessHost::showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text)
 {
     messageBoxes.push_back({icon, title, text});
+    events.add("box " + title);
     if (onMessageBox)
         onMessageBox(messageBoxes.back());
+}
+
+void HeadlessHost::xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs)
+{
+    xpInputs = inputs;
+    xpOutputs = outputs;
+    xpInput = xpOutput = 0;
+}
+
+void HeadlessHost::xpClearPortSelectors()
+{
+    xpInputs.clear();
+    xpOutputs.clear();
+    events.add("xpClearPortSelectors");
 }
 
 void HeadlessHost::parameterReceived(int registerIndex, const uint32_t*, int, int)

@@ -39,21 +39,47 @@ public:
     juce::String statusText;
     juce::String storedResetSerial{"NoSerial"};
 
+    // The shell calls in the order they came ("refresh", "hide", "box TITLE", ...), for tests of
+    // the order of effects.
+    juce::StringArray events;
+
+    // Windows XP: the device panel's port selectors and the user's choice in them.
+    juce::StringArray xpInputs, xpOutputs;
+    int xpInput = 0, xpOutput = 0;
+
     RegisterOwner* ownerForRegister(int registerIndex) override;
-    void refreshConnectionState() override { ++refreshCount; }
+    void refreshConnectionState() override
+    {
+        ++refreshCount;
+        events.add("refresh");
+    }
+    void markHelpPageNotLoaded() override { events.add("helpPageNotLoaded"); }
     void keyboardIdentified() override { ++identifiedCount; }
     void fullReadFinished() override { ++fullReadsFinished; }
     void showTransferProgress(int position) override { progress.push_back(position); }
-    void hideBusyOverlay() override { ++overlayHides; }
+    void hideBusyOverlay() override
+    {
+        ++overlayHides;
+        events.add("hide");
+    }
     void showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text) override;
     void fillKeyboardChooser(int count) override { chooserCount = count; }
     int selectedKeyboard() override { return chosenKeyboard; }
     void setStatusText(const juce::String& text, juce::uint32) override { statusText = text; }
+    void enablePanels() override { events.add("enablePanels"); }
+    void hideDoNotDisconnect() override { events.add("hideDoNotDisconnect"); }
+    void connectionReset() override { events.add("connectionReset"); }
     juce::String resetSerial() override { return storedResetSerial; }
     void clearResetSerial() override { storedResetSerial = "NoSerial"; }
     void storeResetSerial(const juce::String& serial) override { storedResetSerial = serial; }
     void resetDone(int status) override { resetStatus = status; }
     void assignmentsResetResult(int status) override { assignmentsResetStatus = status; }
+    bool xpPortListsEmpty() override { return xpInputs.isEmpty() || xpOutputs.isEmpty(); }
+    void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs) override;
+    int xpSelectedInput() override { return xpInput; }
+    int xpSelectedOutput() override { return xpOutput; }
+    void xpClearPortSelectors() override;
+    void xpOfferRescan() override { events.add("xpOfferRescan"); }
 
 private:
     void parameterReceived(int registerIndex, const uint32_t* values, int words, int code) override;

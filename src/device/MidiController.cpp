@@ -137,18 +137,21 @@ void MidiController::scan(bool bootLoader)
     const auto& requested = bootLoader ? kBootLoaderPort : kAnyKeyboard;
     connected = bootLoader ? blConnected : kbdConnected;
 
-    const int found = scanPorts(requested, true);
-    const int foundOutputs = found >= 1 ? scanPorts(requested, false) : 0;
+    // On Windows XP a scan gives the selected index, 0 included; -1 is its failure.
     const int failure = isWindowsXP ? -1 : 0;
+    const int found = scanPorts(requested, true);
+    const int foundOutputs = found > failure ? scanPorts(requested, false) : failure;
     if (found <= failure || foundOutputs <= failure)
     {
         if (connected)
         {
             // The keyboard went away. The running operation hears of it (code 17) before its
-            // reply time-out is disarmed, so a read or write never ends silently.
+            // reply time-out expires, so a read or write never ends silently; the expiry then
+            // empties the queue and hides the overlay of whatever else was waiting (a reset).
             connected = false;
             resetConnection(true);
-            disarmReply();
+            if (replyArmed)
+                onReplyTimeout();
             replyCountdown = 0;
         }
         return;
@@ -231,8 +234,10 @@ int MidiController::scanPorts(const juce::String& requested, bool inputs)
 {
     if (isWindowsXP)
     {
-        const bool none = ports == nullptr || (inputs ? ports->inputNames() : ports->outputNames()).isEmpty();
-        return none ? -1 : (inputs ? host->xpSelectedInput() : host->xpSelectedOutput());
+        // Port names do not tell the model there: the user's choice in the device panel counts.
+        if (host->xpPortListsEmpty())
+            return -1;
+        return inputs ? host->xpSelectedInput() : host->xpSelectedOutput();
     }
 
     auto& count = inputs ? inputCount : outputCount;
@@ -332,7 +337,6 @@ juce::StringArray MidiController::keyboardPortNames() const
 void MidiController::resetConnection(bool notify)
 {
     blConnected = kbdConnected = false;
-    host->connectionReset();
 
     if (notify)
     {
@@ -348,6 +352,8 @@ void MidiController::resetConnection(bool notify)
 
     currentIdentity = DeviceIdentity{};
     fwStep = 0;
+    // After the operation's report: a Bluetooth failure report still finds the panel's state.
+    host->connectionReset();
     host->refreshConnectionState();
     readInProgress = writeInProgress = readAllInProgress = false;
     btUpdateInProgress = fwProgrammingInProgress = false;
@@ -448,10 +454,38 @@ void MidiController::handleMessage(const Incoming& item)
 void MidiController::handleReply(const sysex::Reply& reply)
 {
     using sysex::ReplyKind;
+    if (reply.kind == ReplyKind::Unknown || reply.kind == ReplyKind::Dropped)
+        return;
+
+    // What the reply comes to: 0 when it is handled without error. Only such a reply ends its
+    // request's time-out, and it must do so before handling it: handling may send the next
+    // request of a queue, whose own time-out must stay armed. An error leaves the time-out
+    // armed; its expiry then finds the operation already ended.
     int result = reply.code;
     switch (reply.kind)
     {
+    case ReplyKind::EmcTestError:
+    case ReplyKind::ConnectionIntervalError:
+    case ReplyKind::BtStatus:
+    case ReplyKind::BtConnectionParams:
+        result = 0;
+        break;
+    case ReplyKind::BootLoaderAck:
+    case ReplyKind::BtAck:
+        result = 10; // no programming runs yet: an acknowledge is out of sequence
+        break;
+    default:
+        break;
+    }
+    if (result == 0)
+        disarmReply();
+
+    switch (reply.kind)
+    {
     case ReplyKind::Identity:
+        // A corrupted identity tells nothing; the request is repeated two ticks later.
+        if (reply.code != 0)
+            return;
         answeredCount = sentCount.load();
         handleIdentity(reply);
         break;
@@ -479,23 +513,10 @@ void MidiController::handleReply(const sysex::Reply& reply)
             host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
                                  juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
         }
-        result = 0;
         break;
-    case ReplyKind::BootLoaderAck:
-    case ReplyKind::BtAck:
-        // No programming runs yet: an acknowledge is out of sequence.
-        result = 10;
+    default:
         break;
-    case ReplyKind::BtStatus:
-    case ReplyKind::BtConnectionParams:
-        result = 0;
-        break;
-    case ReplyKind::Unknown:
-    case ReplyKind::Dropped:
-        return;
     }
-    if (result == 0)
-        disarmReply();
 }
 
 void MidiController::handleIdentity(const sysex::Reply& reply)
@@ -506,8 +527,14 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     currentIdentity.bootLoaderMode = reply.bootLoaderMode;
     currentIdentity.reservedByte = reply.reservedByte;
 
-    if (reply.bootLoaderMode && fwStep == 0)
-        fwStep = 1;
+    if (reply.bootLoaderMode)
+    {
+        // The boot loader answering in the middle of a programming run is a sequence error.
+        if (fwStep == 0)
+            fwStep = 1;
+        else
+            reportResult(10);
+    }
 
     blConnected = reply.bootLoaderMode;
     kbdConnected = !reply.bootLoaderMode;
@@ -517,6 +544,7 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     {
         applyModelName(currentIdentity, registerMap);
         host->refreshConnectionState();
+        host->markHelpPageNotLoaded();
         deviceByte = 0;
         if (fwStep == 1)
             host->bootLoaderIdentified();
@@ -530,6 +558,7 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     registerMap = buildRegisterMap(currentIdentity);
     applyModelName(currentIdentity, registerMap);
     host->refreshConnectionState();
+    host->markHelpPageNotLoaded();
     host->keyboardIdentified();
 
     const auto pendingReset = host->resetSerial();
@@ -558,8 +587,8 @@ void MidiController::handleResetAck(const sysex::Reply& reply)
     }
     host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
                          "[Reset all]\n\n" + sysex::errorText(status));
+    host->enablePanels();
     resetInProgress = false;
-    host->refreshConnectionState();
 }
 
 int MidiController::sendReset(uint8_t subCode)
@@ -647,7 +676,9 @@ void MidiController::startRead()
 {
     if (!kbdConnected)
     {
-        readInProgress = false;
+        // The read queue stops here: a full read that never started must not stay marked, or
+        // the next read queue's end would be taken for its end.
+        readInProgress = readAllInProgress = false;
         emptyQueue();
         host->hideBusyOverlay();
         return;
@@ -682,7 +713,7 @@ void MidiController::readDone(int code)
     // disconnection always finds the read it interrupts.
     if (code != 0)
     {
-        readInProgress = false;
+        readInProgress = readAllInProgress = false;
         host->hideBusyOverlay();
         host->showMessageBox(MessageIcon::Warning,
                              registerMap.modelName + " Param " + juce::String(currentRegister) +
@@ -917,11 +948,17 @@ void MidiController::reportResult(int code)
     host->hideBusyOverlay();
     reportMessage(text, code);
     fwProgrammingInProgress = false;
-    fwTimedOut = true;
+    firmwareFileChecked = false;
+    fwTimedOut = true; // late acknowledges are ignored
+    host->hideDoNotDisconnect();
     if (code == 0)
         host->storeResetSerial(currentIdentity.serial);
     if (isWindowsXP)
+    {
+        host->xpClearPortSelectors();
         resetConnection(false);
+        host->xpOfferRescan();
+    }
 }
 
 } // namespace tova

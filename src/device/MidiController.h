@@ -81,6 +81,7 @@ public:
     bool readInProgress = false, writeInProgress = false, readAllInProgress = false;
     bool resetInProgress = false, btUpdateInProgress = false, fwProgrammingInProgress = false;
     bool fwTimedOut = false, btTimedOut = false;
+    bool firmwareFileChecked = false; // a checked firmware image waits for the boot loader
     bool isBusy() const { return readInProgress || writeInProgress || readAllInProgress || resetInProgress; }
 
     // Sends a reset (0x0B: 0x11 everything, 0x22 assignments); the acknowledge goes to the

@@ -255,4 +255,117 @@ TEST(Detection, RepliesFromOtherDevicesAreIgnored)
     controller.setPortBackend(nullptr);
 }
 
+TEST(Detection, CorruptedIdentityReplyIdentifiesNothing)
+{
+    ScriptedLink link({"Tova37"});
+    link.controller.connectNow();
+    auto corrupted = identityReply(2, "1.6", "2.1", false);
+    corrupted.erase(corrupted.end() - 2); // the end byte one place early
+    link.reply(corrupted);
+    EXPECT_FALSE(link.controller.isConnected());
+    EXPECT_FALSE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.identity().serial, DeviceIdentity{}.serial);
+    EXPECT_EQ(link.host.identifiedCount, 0); // no map rebuilt for it
+    EXPECT_EQ(link.host.refreshCount, 0);
+
+    // Asked again on the next keyboard tick, the keyboard is identified.
+    link.controller.tick();
+    link.controller.tick();
+    ASSERT_EQ(link.ports->sent.size(), 2u);
+    link.reply(identityReply(2, "1.6", "2.1", false));
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.identity().serial, "0000000100000002000000AB");
+    // The help page shows the keyboard's versions: it is fetched again after the refresh.
+    EXPECT_EQ(link.host.events, juce::StringArray({"refresh", "helpPageNotLoaded"}));
+}
+
+TEST(Detection, WindowsXpUsesThePortsTheUserSelected)
+{
+    ScriptedLink link({"MIDI A", "MIDI B"}); // the names tell nothing there
+    link.ports->outputs = {"Out 1", "Out 2", "Out 3"};
+    link.controller.isWindowsXP = true;
+
+    link.controller.tick(); // the selectors are empty: they are filled, nothing else
+    EXPECT_EQ(link.host.xpInputs, link.ports->inputs);
+    EXPECT_EQ(link.host.xpOutputs, link.ports->outputs);
+    EXPECT_EQ(link.ports->inputOpens, 0);
+
+    // The first input with the third output: index 0 is a choice, not a failure.
+    link.host.xpInput = 0;
+    link.host.xpOutput = 2;
+    link.controller.tick();
+    ASSERT_EQ(link.ports->sent.size(), 1u);
+    EXPECT_EQ(link.ports->sent[0].first, 2);
+    EXPECT_EQ(link.ports->openInputs.count(0), 1u);
+
+    link.reply(identityReply(3, "1.6", "2.1", false)); // device byte 3: an Air 25
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.identity().keyCount, 25);
+    EXPECT_TRUE(link.controller.identity().isAir);
+    EXPECT_EQ(link.controller.modelName(), "Tova Air 25");
+
+    // No loss detection there: the chosen pair stays in use.
+    link.ports->inputs.clear();
+    link.ports->outputs.clear();
+    link.controller.tick();
+    link.controller.tick();
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.ports->sent.size(), 1u);
+}
+
+TEST(Detection, BootLoaderAnsweringDuringProgrammingIsASequenceError)
+{
+    ScriptedLink link({"ZAN BL"});
+    auto& c = link.controller;
+    c.fwStep = 3; // programming blocks
+    c.fwProgrammingInProgress = c.firmwareFileChecked = true;
+    c.tick(); // the boot-loader scan
+    link.reply(identityReply(0, "1.6", "2.1", true));
+    EXPECT_TRUE(c.isBootLoaderConnected());
+    EXPECT_FALSE(c.fwProgrammingInProgress);
+    EXPECT_FALSE(c.firmwareFileChecked);
+    EXPECT_TRUE(c.fwTimedOut);
+    ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+    EXPECT_EQ(link.host.messageBoxes[0].title, "Tova Info");
+    EXPECT_TRUE(link.host.messageBoxes[0].text.startsWith("ERROR WHILE UPGRADING DEVICE\n\n"));
+    EXPECT_TRUE(link.host.messageBoxes[0].text.contains("Wrong command sequence"));
+    EXPECT_TRUE(link.host.events.contains("hideDoNotDisconnect"));
+}
+
+TEST(Detection, LosingTheKeyboardEndsTheOperationBeforeTheConnectionIsReset)
+{
+    for (const bool reset : {false, true})
+    {
+        SCOPED_TRACE(reset ? "factory reset" : "full read");
+        Link link{"Tova37"};
+        link.identify();
+        auto& c = link.controller;
+        if (reset)
+        {
+            link.keyboard().faults.unplugAfterRequests = 1;
+            ASSERT_EQ(c.sendReset(), 0);
+        }
+        else
+        {
+            link.keyboard().faults.unplugAfterRequests = 2;
+            c.readAllRegisters();
+        }
+        link.settle();
+        link.host.events.clear();
+        link.ticks(2); // the keyboard tick finds no port
+
+        // The operation hears of it (code 17) first; the armed reply time-out then expires,
+        // which hides the overlay of anything else still waiting (a reset has no code-17 path).
+        juce::StringArray expected;
+        if (!reset)
+            expected.addArray(
+                {"hide", "box Tova37 Param " + juce::String(c.currentRegister) + " read error"});
+        expected.addArray({"connectionReset", "refresh", "hide"});
+        EXPECT_EQ(link.host.events, expected);
+        EXPECT_FALSE(c.replyArmed);
+        EXPECT_EQ(c.transferQueue[0], MidiController::kQueueEnd);
+        EXPECT_EQ(c.queueLength, -1);
+    }
+}
+
 } // namespace tova::test

@@ -4,6 +4,8 @@
 // what the test injects: for detection cases the simulator does not model (boot loader port,
 // Vexlink adapter, lists that disagree).
 
+#include "HeadlessHost.h"
+#include "MidiController.h"
 #include "MidiPortBackend.h"
 #include "Packing.h"
 #include "SysexCodec.h"
@@ -85,5 +87,70 @@ inline std::vector<uint8_t> identityReply(uint8_t deviceByte, const char* bl, co
     m.push_back(0xF7);
     return m;
 }
+
+// A read reply carrying these words.
+inline std::vector<uint8_t> readReply(uint8_t deviceByte, const std::vector<uint32_t>& words)
+{
+    std::vector<uint8_t> m{0xF0, 0x00, 0x20, 0x63, 0x0F, deviceByte, 0x47};
+    std::vector<uint8_t> data;
+    for (uint32_t w : words)
+    {
+        uint8_t packed[5];
+        packing::packWord(w, packed);
+        data.insert(data.end(), packed, packed + 5);
+    }
+    m.insert(m.end(), data.begin(), data.end());
+    m.push_back(packing::checksum(data.data(), data.size()));
+    m.push_back(0xF7);
+    return m;
+}
+
+inline std::vector<uint8_t> writeAck(uint8_t deviceByte, uint8_t status)
+{
+    return {0xF0, 0x00, 0x20, 0x63, 0x0F, deviceByte, 0x4A, 0x00, status, 0xF7};
+}
+
+// The reset acknowledge of a firmware above 1.25 (sub-code, status).
+inline std::vector<uint8_t> resetAck(uint8_t deviceByte, uint8_t subCode, uint8_t status)
+{
+    return {0xF0, 0x00, 0x20, 0x63, 0x0F, deviceByte, 0x4C, subCode, status, 0xF7};
+}
+
+// A controller on scripted ports: the test plays the keyboard's part reply by reply.
+struct ScriptedLink
+{
+    explicit ScriptedLink(const juce::StringArray& names)
+    {
+        ports->inputs = ports->outputs = names;
+        controller.readAllOnIdentify = false;
+        controller.setPortBackend(ports);
+    }
+    ~ScriptedLink() { controller.setPortBackend(nullptr); }
+
+    // A keyboard scan of port pair 0, answered by a keyboard in normal mode.
+    void identify(uint8_t deviceByte = 2, const char* bl = "1.6", const char* fw = "2.1")
+    {
+        controller.connectNow();
+        reply(identityReply(deviceByte, bl, fw, false));
+    }
+
+    // The keyboard sends bytes on input port; the message thread handles them.
+    void reply(const std::vector<uint8_t>& bytes, int port = 0)
+    {
+        ports->inject(port, bytes);
+        controller.dispatchIncoming();
+    }
+
+    // Answers the read in flight with words of the register's length.
+    void answerRead(uint8_t deviceByte = 2, uint32_t value = 1)
+    {
+        const int words = controller.map().registerLength[controller.currentRegister];
+        reply(readReply(deviceByte, std::vector<uint32_t>(size_t(words), value)));
+    }
+
+    std::shared_ptr<ScriptedPorts> ports = std::make_shared<ScriptedPorts>();
+    MidiController controller;
+    HeadlessHost host{controller};
+};
 
 } // namespace tova::test

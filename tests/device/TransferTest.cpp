@@ -2,6 +2,7 @@
 // way a request can go wrong.
 
 #include "LinkFixture.h"
+#include "ScriptedPorts.h"
 
 namespace tova::test
 {
@@ -339,6 +340,190 @@ TEST(Transfer, FactoryResetIsAcknowledgedAndRestoresDefaults)
     EXPECT_EQ(*link.host.resetStatus, 0);
     EXPECT_EQ(link.keyboard().registerWords(reg), factory);
     EXPECT_EQ(link.controller.lastRequest, sysex::buildReset({link.controller.map(), 2}, 0x11).bytes);
+}
+
+TEST(Transfer, LostReplyAnywhereInAQueueTimesOut)
+{
+    // Each reply ends its own request's time-out, never the one of the request it leads to.
+    struct Case
+    {
+        bool write;
+        int answered; // replies before the one that is lost
+    };
+    for (const Case& c : {Case{false, 0}, Case{false, 1}, Case{false, 5}, Case{true, 1}})
+    {
+        SCOPED_TRACE(testing::Message()
+                     << (c.write ? "write" : "full read") << ", lost after " << c.answered);
+        ScriptedLink link({"Tova37"});
+        auto& controller = link.controller;
+        controller.readAllOnIdentify = !c.write; // the identity reply starts the full read
+        link.identify();
+        if (c.write)
+        {
+            const int a = controller.map().regNoteToNoteLockTime,
+                      b = controller.map().regAftertouchPeriodTime;
+            link.host.valuesToWrite[a] = {30};
+            link.host.valuesToWrite[b] = {50};
+            controller.startWriteQueue({a, b, a});
+        }
+        for (int i = 0; i < c.answered; ++i)
+        {
+            if (c.write)
+                link.reply(writeAck(2, 0));
+            else
+                link.answerRead();
+        }
+        const auto sent = link.ports->sent.size();
+        EXPECT_EQ(sent, size_t(c.answered + 2)); // identity, the answered ones, the lost one
+        EXPECT_TRUE(controller.replyArmed);
+        const int hides = link.host.overlayHides;
+        controller.tick();
+        controller.tick();
+        EXPECT_TRUE(controller.readInProgress || controller.writeInProgress);
+        controller.tick();
+        expectQueueEmpty(controller);
+        EXPECT_FALSE(controller.replyArmed);
+        EXPECT_EQ(link.host.overlayHides, hides + 1);
+        EXPECT_TRUE(link.host.messageBoxes.empty());
+        EXPECT_EQ(link.host.fullReadsFinished, 0);
+        EXPECT_EQ(link.ports->sent.size(), sent);
+    }
+}
+
+TEST(Transfer, FullReadAskedWithoutAKeyboardIsNotLeftMarked)
+{
+    Link link{"Tova37"};
+    link.controller.readAllRegisters();
+    EXPECT_FALSE(link.controller.readAllInProgress);
+    expectQueueEmpty(link.controller);
+
+    // A later single read is not taken for the end of a full read (no usage report).
+    link.identify();
+    const int reg = link.controller.map().regMidiConfig;
+    link.controller.startReadQueue({reg});
+    link.settle();
+    EXPECT_EQ(link.host.registersReceived, std::vector<int>{reg});
+    EXPECT_EQ(link.host.fullReadsFinished, 0);
+}
+
+TEST(Transfer, ResetAcknowledgeGoesWhereItsSubCodeSays)
+{
+    struct Case
+    {
+        const char* fw;
+        std::vector<uint8_t> reply;
+        std::optional<int> resetStatus, assignmentsStatus;
+        bool box;
+    };
+    const Case cases[] = {
+        {"2.1", resetAck(2, 0x11, 0), 0, std::nullopt, false},
+        {"2.1", resetAck(2, 0x22, 4), std::nullopt, 4, false},
+        {"2.1", resetAck(2, 0x33, 0), std::nullopt, std::nullopt, true}, // neither reset: corrupted
+        {"1.2", {0xF0, 0x00, 0x20, 0x63, 0x0F, 2, 0x4C, 0x06, 0xF7}, 6, std::nullopt, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "fw " << c.fw << ", sub-code " << int(c.reply[7]));
+        ScriptedLink link({"Tova37"});
+        link.identify(2, "1.6", c.fw);
+        ASSERT_EQ(link.controller.sendReset(), 0);
+        EXPECT_TRUE(link.controller.resetInProgress);
+        link.host.events.clear();
+        link.reply(c.reply);
+        EXPECT_EQ(link.host.resetStatus, c.resetStatus);
+        EXPECT_EQ(link.host.assignmentsResetStatus, c.assignmentsStatus);
+        if (c.box)
+        {
+            ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+            EXPECT_EQ(link.host.messageBoxes[0].icon, MessageIcon::Warning);
+            EXPECT_EQ(link.host.messageBoxes[0].text, "[Reset all]\n\n" + sysex::errorText(9));
+            EXPECT_EQ(link.host.events, juce::StringArray({"box Tova37 Error", "enablePanels"}));
+            EXPECT_FALSE(link.controller.resetInProgress);
+        }
+        else
+            EXPECT_TRUE(link.host.messageBoxes.empty());
+    }
+}
+
+TEST(Transfer, OperationResultReportNamesTheRunningOperation)
+{
+    enum class Running
+    {
+        Firmware,
+        FullRead,
+        Read,
+        Write,
+        Nothing
+    };
+    struct Case
+    {
+        const char* spec;
+        Running running;
+        int code;
+        const char* line;
+        const char* text; // %s: the error text of the code
+    };
+    const Case cases[] = {
+        {"Tova37", Running::Firmware, 0, "TOVA SUCCESSFULLY UPGRADED\nDisconnect USB cable",
+         "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable"},
+        {"Tova Air 37 USB", Running::Firmware, 0, "TOVA SUCCESSFULLY UPGRADED\nSwitch OFF then ON your Tova",
+         "TOVA SUCCESSFULLY UPGRADED\n\nSwitch OFF then ON your Tova"},
+        {"Tova37", Running::Firmware, 12, "ERROR WHILE UPGRADING TOVA\nDisconnect USB cable and try again",
+         "ERROR WHILE UPGRADING DEVICE\n\n%s\n\nDisconnect USB cable and try again"},
+        {"Tova Air 37 USB", Running::Firmware, 12,
+         "ERROR WHILE UPGRADING TOVA\nSwitch OFF then ON your Tova and try again",
+         "ERROR WHILE UPGRADING DEVICE\n\n%s\n\nSwitch OFF then ON your Tova and try again"},
+        {"Tova37", Running::FullRead, 2, "Communication error\nPlease try again",
+         "ERROR WHILE READING PARAMETERS 7\n\n%s\n\nPlease try again"},
+        {"Tova37", Running::Read, 2, "Communication error\nPlease try again",
+         "ERROR WHILE READING PARAMETER 7\n\n%s\n\nPlease try again"},
+        {"Tova37", Running::Write, 17, "Communication error\nPlease try again",
+         "ERROR WHILE UPDATING PARAMETER 7\n\n%s\n\nPlease try again"},
+        {"Tova37", Running::Nothing, 999, "Communication error\nPlease try again",
+         "Error while communicating with the device\n\n%s\n\nPlease try again"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.spec << " code " << c.code << " " << c.text);
+        Link link{c.spec};
+        link.identify();
+        auto& controller = link.controller;
+        controller.currentRegister = 7;
+        controller.firmwareFileChecked = c.running == Running::Firmware;
+        controller.fwProgrammingInProgress = c.running == Running::Firmware;
+        controller.readAllInProgress = c.running == Running::FullRead;
+        controller.readInProgress = c.running == Running::Read;
+        controller.writeInProgress = c.running == Running::Write;
+        link.host.events.clear();
+        controller.reportResult(c.code);
+        controller.dispatchIncoming(); // the "Tova Info" box is shown asynchronously
+
+        EXPECT_EQ(link.host.statusText, c.line);
+        ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+        const auto& box = link.host.messageBoxes[0];
+        EXPECT_EQ(box.title, "Tova Info");
+        EXPECT_EQ(box.icon, c.code == 0 ? MessageIcon::Info : MessageIcon::Warning);
+        EXPECT_EQ(box.text, juce::String(c.text).replace("%s", sysex::errorText(c.code)));
+        EXPECT_EQ(link.host.events, juce::StringArray({"hide", "hideDoNotDisconnect", "box Tova Info"}));
+        EXPECT_FALSE(controller.fwProgrammingInProgress);
+        EXPECT_FALSE(controller.firmwareFileChecked);
+        EXPECT_TRUE(controller.fwTimedOut);
+        // A successful upgrade marks the keyboard for a factory reset at its next identification.
+        EXPECT_EQ(link.host.storedResetSerial,
+                  c.code == 0 ? controller.identity().serial : juce::String("NoSerial"));
+    }
+}
+
+TEST(Transfer, OperationResultOnWindowsXpDropsTheConnectionForARescan)
+{
+    Link link{"Tova37"};
+    link.identify();
+    link.controller.isWindowsXP = true;
+    link.host.events.clear();
+    link.controller.reportResult(12);
+    EXPECT_EQ(link.host.events, juce::StringArray({"hide", "hideDoNotDisconnect", "xpClearPortSelectors",
+                                                   "connectionReset", "refresh", "xpOfferRescan"}));
+    EXPECT_FALSE(link.controller.isKeyboardConnected());
 }
 
 } // namespace tova::test
