@@ -84,6 +84,20 @@ public:
     // A firmware result was reported: the device panel's "DO NOT DISCONNECT USB CABLE" line goes.
     virtual void hideDoNotDisconnect() {}
 
+    // The end of a Bluetooth-chip update. First the Bluetooth panel's status line (after a
+    // success it also asks the chip for its identity again) and its refresh; then the result box
+    // ("Tova Info", info icon; its closing tells the Bluetooth panel); then, with the update no
+    // longer running, the panels' buttons come back and the parameter panels are un-greyed.
+    virtual void bluetoothResultStatus(const juce::String& line, juce::uint32 colour, bool success)
+    {
+        juce::ignoreUnused(line, colour, success);
+    }
+    virtual void showBluetoothResult(const juce::String& text)
+    {
+        showMessageBox(MessageIcon::Info, "Tova Info", text);
+    }
+    virtual void bluetoothUpdateEnded() { updateButtonStates(); }
+
     // Settings file key "devToResetFromFwUpgrade": the serial of a keyboard to factory-reset once
     // it is next identified after a firmware upgrade.
     virtual juce::String resetSerial() { return "NoSerial"; }

@@ -68,6 +68,11 @@ public:
     void setStatusText(const juce::String& text, juce::uint32) override { statusText = text; }
     void enablePanels() override { events.add("enablePanels"); }
     void hideDoNotDisconnect() override { events.add("hideDoNotDisconnect"); }
+    void bluetoothResultStatus(const juce::String& line, juce::uint32, bool) override
+    {
+        events.add("bluetoothStatus " + line);
+    }
+    void bluetoothUpdateEnded() override { events.add("bluetoothUpdateEnded"); }
     void connectionReset() override { events.add("connectionReset"); }
     juce::String resetSerial() override { return storedResetSerial; }
     void clearResetSerial() override { storedResetSerial = "NoSerial"; }

@@ -347,7 +347,7 @@ void MidiController::resetConnection(bool notify)
         else if (readInProgress)
             readDone(17);
         else if (btUpdateInProgress)
-            reportResult(17);
+            reportBluetoothResult(17);
     }
 
     currentIdentity = DeviceIdentity{};
@@ -959,6 +959,22 @@ void MidiController::reportResult(int code)
         resetConnection(false);
         host->xpOfferRescan();
     }
+}
+
+void MidiController::reportBluetoothResult(int code)
+{
+    constexpr juce::uint32 green = 0xFF009E37, red = 0xFFDE0000;
+    const juce::String success{"BLUETOOTH IC SUCCESSFULLY UPGRADED"};
+    const juce::String failure{"ERROR WHILE UPGRADING BLUETOOTH IC"};
+    // While the update still counts as running, code 7 reads as the Bluetooth chip's error.
+    const auto text = code == 0 ? success
+                                : failure + "\n\n" + sysex::errorText(code, btUpdateInProgress) +
+                                      "\n\nPower OFF then ON and try again";
+    host->bluetoothResultStatus(code == 0 ? success : failure, code == 0 ? green : red, code == 0);
+    host->showBluetoothResult(text);
+    btTimedOut = true; // late acknowledges are ignored
+    btUpdateInProgress = false;
+    host->bluetoothUpdateEnded();
 }
 
 } // namespace tova

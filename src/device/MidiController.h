@@ -91,6 +91,7 @@ public:
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously
     void reportResult(int code);
+    void reportBluetoothResult(int code);
 
     // The last request sent, and how many were sent (tests, tovactl, benchmarks).
     std::vector<uint8_t> lastRequest;

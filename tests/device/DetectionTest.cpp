@@ -368,4 +368,47 @@ TEST(Detection, LosingTheKeyboardEndsTheOperationBeforeTheConnectionIsReset)
     }
 }
 
+TEST(Detection, LosingTheKeyboardDuringAnUpdateReportsThatUpdate)
+{
+    struct Case
+    {
+        bool bluetooth;
+        juce::StringArray events; // before the connection is reset
+        const char* text;         // %s: the text of code 17
+    };
+    const Case cases[] = {
+        {false,
+         {"hide", "hideDoNotDisconnect"},
+         "ERROR WHILE UPGRADING DEVICE\n\n%s\n\nDisconnect USB cable and try again"},
+        {true,
+         {"bluetoothStatus ERROR WHILE UPGRADING BLUETOOTH IC", "box Tova Info", "bluetoothUpdateEnded"},
+         "ERROR WHILE UPGRADING BLUETOOTH IC\n\n%s\n\nPower OFF then ON and try again"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.bluetooth ? "Bluetooth chip" : "firmware");
+        Link link{"Tova37"};
+        link.identify();
+        auto& controller = link.controller;
+        controller.btUpdateInProgress = c.bluetooth;
+        controller.fwProgrammingInProgress = !c.bluetooth;
+        link.sims->unplug(0);
+        link.host.events.clear();
+        link.ticks(2);
+        controller.dispatchIncoming(); // the controller's own reports are shown asynchronously
+
+        auto expected = c.events;
+        expected.addArray({"connectionReset", "refresh"});
+        if (!c.bluetooth)
+            expected.add("box Tova Info");
+        EXPECT_EQ(link.host.events, expected);
+        ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+        // The Bluetooth result is an information box even when it reports a failure.
+        EXPECT_EQ(link.host.messageBoxes[0].icon, c.bluetooth ? MessageIcon::Info : MessageIcon::Warning);
+        EXPECT_EQ(link.host.messageBoxes[0].text, juce::String(c.text).replace("%s", sysex::errorText(17)));
+        EXPECT_TRUE(c.bluetooth ? controller.btTimedOut : controller.fwTimedOut);
+        EXPECT_FALSE(controller.btUpdateInProgress || controller.fwProgrammingInProgress);
+    }
+}
+
 } // namespace tova::test
