@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <utility>
+
 namespace
 {
 
@@ -66,6 +69,22 @@ const CliCase kCases[] = {
     {"encode a write", encode37 + "--device-byte 2 write regGain.0 0x1F4", 0,
      "F0 00 20 63 0F 02 09 04 01 04 1F 00 00 00 23 F7", "", ""},
     {"encode identify", encode37 + "--device-byte 3 identify", 0, "F0 00 20 63 0F 00 00 F7", "", ""},
+    // Every request without arguments, wired to its own builder; the Bluetooth chip's requests
+    // go to device 5 whatever device byte the keyboard has.
+    {"encode reset", encode37 + "--device-byte 2 reset", 0, "F0 00 20 63 0F 02 0B 11 F7", "", ""},
+    {"encode reset for firmware 1.2", "sysex encode --keys 25 --bl 1.4 --fw 1.2 reset", 0,
+     "F0 00 20 63 0F 00 0B F7", "", ""},
+    {"encode restart-bootloader", encode37 + "restart-bootloader", 0, "F0 00 20 63 0F 00 08 33 44 55 F7", "", ""},
+    {"encode start-programming", encode37 + "start-programming", 0, "F0 00 20 63 0F 00 01 7A 7C 55 F7", "", ""},
+    {"encode erase", encode37 + "erase", 0, "F0 00 20 63 0F 00 04 70 72 74 F7", "", ""},
+    {"encode finish-programming", encode37 + "finish-programming", 0, "F0 00 20 63 0F 00 06 55 7C 7A F7", "", ""},
+    {"encode bt-status", encode37 + "--device-byte 2 bt-status", 0, "F0 00 20 63 0F 05 14 F7", "", ""},
+    {"encode bt-params", encode37 + "--device-byte 2 bt-params", 0, "F0 00 20 63 0F 05 17 F7", "", ""},
+    {"encode bt-start", encode37 + "--device-byte 2 bt-start", 0, "F0 00 20 63 0F 02 10 01 7C 7A 55 F7", "", ""},
+    {"encode bt-finish", encode37 + "bt-finish", 0, "F0 00 20 63 0F 00 13 55 7A 7C F7", "", ""},
+    {"encode motion-calibrate", encode37 + "motion-calibrate", 0, "F0 00 20 63 0F 00 0F 33 F7", "", ""},
+    {"refused bt-start at boot loader 1.5", "sysex encode --keys 25 --bl 1.5 --fw 2.1 bt-start", 2, "", "",
+     "Error While communicating with keyboard:\n\nUnknown command"},
     {"refused gain", encode37 + "write regGain.0 340", 2, "", "",
      "Key gain is out of range\nError While communicating with keyboard:\n\nWrong parameter index"},
     {"refused timing", encode37 + "write regNoteToNoteLockTime 11", 2, "", "",
@@ -80,6 +99,10 @@ const CliCase kCases[] = {
      "kind: read\ncode: 0\n", ""},
     {"decode a read reply's words", "sysex decode \"F0002063 0F00 47 041F000000 23 F7\"", 0, nullptr,
      "words: 0x000001F4 (500)", ""},
+    {"decode an identity reply",
+     "sysex decode F0 00 20 63 0F 02 40 01 00 00 00 00 02 00 00 00 00 0B 0A 00 00 00 31 2E 36 32 2E 31 00 F7", 0,
+     nullptr, "kind: identity\ncode: 0\ndeviceByte: 2\ncommand: 0x00\nbootLoaderFlag: no\n"
+     "serial: 0000000100000002000000AB\nbootLoaderVersion: 1.6\nfirmwareVersion: 2.1\nbootLoaderMode: no", ""},
     {"decode a bad checksum", "sysex decode F0 00 20 63 0F 00 47 04 1F 00 00 00 24 F7", 0, nullptr,
      "code: 2\nerror: Checksum mismatch", ""},
     {"decode a truncated acknowledge", "sysex decode --json F0 00 20 63 0F 00 4A 00 00", 0, nullptr,
@@ -139,6 +162,31 @@ TEST(TovactlDiagnostics, MapAsJson)
     EXPECT_EQ(int(map["controls"]["ctlExprPedal"]), 40);
     EXPECT_EQ(int(map["controls"]["ctlSustainPedal"]), 44);
 
+    // Exactly the members a script reads, in this order, and the eight control index fields.
+    const juce::StringArray members{
+        "modelName",        "registerCount",  "padControlCount",   "timeStep",
+        "keyGainOffset",    "defaultKeyGain", "defaultCurveIndex", "defaultAftertouchFollowsCurve",
+        "defaultAdcFilter", "controls",       "registers"};
+    const juce::NamedValueSet& props = map.getDynamicObject()->getProperties();
+    ASSERT_EQ(props.size(), members.size());
+    for (int i = 0; i < members.size(); ++i)
+        EXPECT_EQ(props.getName(i).toString(), members[i]);
+    EXPECT_EQ(int(map["timeStep"]), 2);
+    EXPECT_EQ(int(map["defaultCurveIndex"]), 1);
+    EXPECT_EQ(int(map["defaultAftertouchFollowsCurve"]), 1);
+    EXPECT_EQ(int(map["defaultAdcFilter"]), 1);
+    const std::pair<const char*, int> controls[] = {
+        {"ctlPitchMinus", 37}, {"ctlPitchPlus", 38}, {"ctlMod", 39},     {"ctlExprPedal", 40},
+        {"ctlOctUp", 41},      {"ctlOctDown", 42},   {"ctlSustain", 43}, {"ctlSustainPedal", 44},
+    };
+    const juce::NamedValueSet& controlProps = map["controls"].getDynamicObject()->getProperties();
+    ASSERT_EQ(controlProps.size(), int(std::size(controls)));
+    for (size_t i = 0; i < std::size(controls); ++i)
+    {
+        EXPECT_EQ(controlProps.getName(int(i)).toString(), controls[i].first);
+        EXPECT_EQ(int(controlProps.getValueAt(int(i))), controls[i].second) << controls[i].first;
+    }
+
     const juce::Array<juce::var>* regs = map["registers"].getArray();
     ASSERT_NE(regs, nullptr);
     ASSERT_EQ(regs->size(), 103);
@@ -161,6 +209,11 @@ TEST(TovactlDiagnostics, MapAsJson)
     for (const auto& e : expected)
     {
         const juce::var& reg = (*regs)[e.index];
+        const juce::NamedValueSet& fields = reg.getDynamicObject()->getProperties();
+        ASSERT_EQ(fields.size(), 4);
+        EXPECT_EQ(fields.getName(0).toString() + " " + fields.getName(1).toString() + " " +
+                      fields.getName(2).toString() + " " + fields.getName(3).toString(),
+                  "index name words address");
         EXPECT_EQ(int(reg["index"]), e.index);
         EXPECT_EQ(reg["name"].toString(), e.name);
         EXPECT_EQ(int(reg["words"]), e.words);
