@@ -98,6 +98,21 @@ public:
     }
     virtual void bluetoothUpdateEnded() { updateButtonStates(); }
 
+    // The Bluetooth chip's identity: its serial (ten characters), firmware and stack versions
+    // ("2.1"). The Bluetooth panel shows them and may start a firmware check waiting for them.
+    virtual void bluetoothInfoReceived(const juce::String& serial, const juce::String& firmwareVersion,
+                                       const juce::String& stackVersion)
+    {
+        juce::ignoreUnused(serial, firmwareVersion, stackVersion);
+    }
+
+    // The Bluetooth connection's intervals and status flags, for the Bluetooth panel.
+    virtual void bluetoothConnectionReceived(int intervalMin, int intervalMax, int intervalCurrent,
+                                             int statusFlags)
+    {
+        juce::ignoreUnused(intervalMin, intervalMax, intervalCurrent, statusFlags);
+    }
+
     // Settings file key "devToResetFromFwUpgrade": the serial of a keyboard to factory-reset once
     // it is next identified after a firmware upgrade.
     virtual juce::String resetSerial() { return "NoSerial"; }

@@ -73,6 +73,17 @@ public:
         events.add("bluetoothStatus " + line);
     }
     void bluetoothUpdateEnded() override { events.add("bluetoothUpdateEnded"); }
+    void bluetoothInfoReceived(const juce::String& serial, const juce::String& firmware,
+                               const juce::String& stack) override
+    {
+        events.add("bluetoothInfo " + serial + " " + firmware + " " + stack);
+    }
+    void bluetoothConnectionReceived(int intervalMin, int intervalMax, int intervalCurrent,
+                                     int flags) override
+    {
+        events.add("bluetoothConnection " + juce::String(intervalMin) + " " + juce::String(intervalMax) +
+                   " " + juce::String(intervalCurrent) + " " + juce::String(flags));
+    }
     void connectionReset() override { events.add("connectionReset"); }
     juce::String resetSerial() override { return storedResetSerial; }
     void clearResetSerial() override { storedResetSerial = "NoSerial"; }

@@ -471,8 +471,11 @@ void MidiController::handleReply(const sysex::Reply& reply)
         result = 0;
         break;
     case ReplyKind::BootLoaderAck:
+        // After its step timed out, or with no programming step to answer: out of sequence.
+        result = fwTimedOut || fwStep == 0 ? 10 : reply.code;
+        break;
     case ReplyKind::BtAck:
-        result = 10; // no programming runs yet: an acknowledge is out of sequence
+        result = btTimedOut ? 10 : reply.code;
         break;
     default:
         break;
@@ -502,6 +505,35 @@ void MidiController::handleReply(const sysex::Reply& reply)
     case ReplyKind::ResetAck:
         answeredCount = sentCount.load();
         handleResetAck(reply);
+        break;
+    case ReplyKind::BootLoaderAck:
+        if (fwTimedOut)
+            break; // the step it answers has been given up
+        if (reply.code == 9)
+        {
+            if (fwProgrammingInProgress)
+                reportResult(9);
+        }
+        else if (!reply.bootLoaderFlag || fwStep == 0)
+            reportResult(10); // not from the boot loader, or nothing being programmed
+        break;
+    case ReplyKind::BtAck:
+        if (btTimedOut)
+            break;
+        if (reply.code == 9)
+        {
+            if (btUpdateInProgress)
+                reportBluetoothResult(9);
+        }
+        else if (reply.bootLoaderFlag)
+            reportBluetoothResult(10); // the chip is updated through the running keyboard only
+        break;
+    case ReplyKind::BtStatus:
+        host->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
+        break;
+    case ReplyKind::BtConnectionParams:
+        host->bluetoothConnectionReceived(reply.intervalMin, reply.intervalMax, reply.intervalCurrent,
+                                          reply.statusFlags);
         break;
     case ReplyKind::EmcTestError:
     case ReplyKind::ConnectionIntervalError:

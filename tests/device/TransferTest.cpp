@@ -526,4 +526,104 @@ TEST(Transfer, OperationResultOnWindowsXpDropsTheConnectionForARescan)
     EXPECT_FALSE(link.controller.isKeyboardConnected());
 }
 
+TEST(Transfer, AcknowledgesOutOfSequenceAndBluetoothReplies)
+{
+    const auto comm = [](int code) {
+        return "Error while communicating with the device\n\n" + sysex::errorText(code) +
+               "\n\nPlease try again";
+    };
+    const auto bt = [](int code)
+    {
+        return "ERROR WHILE UPGRADING BLUETOOTH IC\n\n" + sysex::errorText(code) +
+               "\n\nPower OFF then ON and try again";
+    };
+    std::vector<uint8_t> btStatus{0xF0, 0x00, 0x20, 0x63, 0x0F, 5, 0x55};
+    for (char ch : juce::String("BT12345678"))
+        btStatus.insert(btStatus.end(), {uint8_t(ch & 0x0F), uint8_t(ch >> 4)});
+    btStatus.insert(btStatus.end(), {0x01, 0x02, 0x03, 0x01, 0xF7}); // versions 0x21 and 0x13
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> reply;
+        bool timedOut, updateRunning;
+        juce::String boxText; // empty: no box
+        juce::StringArray events;
+    };
+    const Case cases[] = {
+        {"boot-loader ack, nothing programmed",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x62, 0x00, 0xF7},
+         false,
+         false,
+         comm(10),
+         {}},
+        {"boot-loader ack from the running firmware",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x42, 0x00, 0xF7},
+         false,
+         false,
+         comm(10),
+         {}},
+        {"boot-loader ack after a time-out",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x62, 0x00, 0xF7},
+         true,
+         false,
+         {},
+         {}},
+        {"corrupted boot-loader ack, nothing running",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x62, 0x00, 0x00, 0xF7},
+         false,
+         false,
+         {},
+         {}},
+        {"Bluetooth ack from the boot loader",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x71, 0x00, 0xF7},
+         false,
+         false,
+         bt(10),
+         {}},
+        {"corrupted Bluetooth ack during an update",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x51, 0x00, 0x00, 0xF7},
+         false,
+         true,
+         bt(9),
+         {}},
+        {"Bluetooth ack after a time-out",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 4, 0x71, 0x00, 0xF7},
+         true,
+         false,
+         {},
+         {}},
+        {"Bluetooth status", btStatus, false, false, {}, {"bluetoothInfo BT12345678 2.1 1.3"}},
+        {"Bluetooth connection",
+         {0xF0, 0x00, 0x20, 0x63, 0x0F, 5, 0x58, 0x0C, 0x00, 0x10, 0x00, 0x0E, 0x01, 0x03, 0xF7},
+         false,
+         false,
+         {},
+         {"bluetoothConnection 12 16 142 3"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptedLink link({"Tova Air 37 USB"});
+        link.identify(4);
+        link.controller.fwTimedOut = link.controller.btTimedOut = c.timedOut;
+        link.controller.btUpdateInProgress = c.updateRunning;
+        // It arrives while a reset waits: the one request it can be taken for.
+        ASSERT_EQ(link.controller.sendReset(), 0);
+        link.host.events.clear();
+        link.reply(c.reply);
+        if (c.boxText.isEmpty())
+        {
+            EXPECT_TRUE(link.host.messageBoxes.empty());
+            EXPECT_EQ(link.host.events, c.events);
+        }
+        else
+        {
+            ASSERT_EQ(link.host.messageBoxes.size(), 1u);
+            EXPECT_EQ(link.host.messageBoxes[0].title, "Tova Info");
+            EXPECT_EQ(link.host.messageBoxes[0].text, c.boxText);
+        }
+    }
+}
+
 } // namespace tova::test
