@@ -439,7 +439,9 @@ void MidiController::handleMessage(const Incoming& item)
     if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
         return;
 
-    if (expectedDeviceByte == sysex::kAnyDevice)
+    // The answer to an identity request names the keyboard's device byte. A report the keyboard
+    // sends on its own (or the Bluetooth chip's, device 5) answers nothing and names nothing.
+    if (expectedDeviceByte == sysex::kAnyDevice && !unsolicited)
     {
         deviceByte = reply.deviceByte;
         if (currentIdentity.viaVexlink || isWindowsXP)
@@ -466,6 +468,8 @@ void MidiController::handleReply(const sysex::Reply& reply)
     {
     case ReplyKind::EmcTestError:
     case ReplyKind::ConnectionIntervalError:
+        result = 10; // reports of their own: the request waiting keeps its time-out
+        break;
     case ReplyKind::BtStatus:
     case ReplyKind::BtConnectionParams:
         result = 0;

@@ -411,4 +411,17 @@ TEST(Detection, LosingTheKeyboardDuringAnUpdateReportsThatUpdate)
     }
 }
 
+TEST(Detection, ReportsOfTheirOwnDoNotNameTheDeviceByte)
+{
+    ScriptedLink link({"Tova37"});
+    link.identify(2);
+    // Before any further request, the keyboard's and the Bluetooth chip's own reports arrive.
+    link.reply({0xF0, 0x00, 0x20, 0x63, 0x0F, 5, 0x5B, 0x00, 0xF7});
+    link.reply({0xF0, 0x00, 0x20, 0x63, 0x0F, 5, 0x5E, 0x00, 0xF7}); // unknown reply code
+    EXPECT_EQ(link.controller.deviceByte, 2);
+    link.controller.readRegister(link.controller.map().regMidiConfig);
+    ASSERT_EQ(link.ports->sent.size(), 2u);
+    EXPECT_EQ(link.ports->sent[1].second[sysex::kDeviceByteOffset], 2);
+}
+
 } // namespace tova::test

@@ -348,9 +348,11 @@ TEST(Transfer, LostReplyAnywhereInAQueueTimesOut)
     struct Case
     {
         bool write;
-        int answered; // replies before the one that is lost
+        int answered;    // replies before the one that is lost
+        bool ownReports; // the keyboard sends reports of its own meanwhile
     };
-    for (const Case& c : {Case{false, 0}, Case{false, 1}, Case{false, 5}, Case{true, 1}})
+    for (const Case& c : {Case{false, 0, false}, Case{false, 1, false}, Case{false, 5, false},
+                          Case{true, 1, false}, Case{false, 2, true}})
     {
         SCOPED_TRACE(testing::Message()
                      << (c.write ? "write" : "full read") << ", lost after " << c.answered);
@@ -372,6 +374,11 @@ TEST(Transfer, LostReplyAnywhereInAQueueTimesOut)
                 link.reply(writeAck(2, 0));
             else
                 link.answerRead();
+        }
+        if (c.ownReports)
+        {
+            link.reply({0xF0, 0x00, 0x20, 0x63, 0x0F, 2, 0x5B, 0x00, 0xF7}); // EMC test, no error
+            link.reply({0xF0, 0x00, 0x20, 0x63, 0x0F, 2, 0x5C, 0x00, 0xF7}); // connection interval
         }
         const auto sent = link.ports->sent.size();
         EXPECT_EQ(sent, size_t(c.answered + 2)); // identity, the answered ones, the lost one
