@@ -498,12 +498,17 @@ void MidiController::handleReply(const sysex::Reply& reply)
         break;
     case ReplyKind::Read:
         answeredCount = sentCount.load();
+        // A late answer is still the register's value; a late error belongs to nothing running.
+        if (reply.code != 0 && !readInProgress)
+            break;
         if (reply.code == 0)
             std::copy(reply.words.begin(), reply.words.begin() + reply.wordCount, receiveArea.begin());
         readDone(reply.code);
         break;
     case ReplyKind::WriteAck:
         answeredCount = sentCount.load();
+        if (reply.code != 0 && !writeInProgress)
+            break;
         writeDone(reply.code);
         break;
     case ReplyKind::ResetAck:

@@ -633,4 +633,62 @@ TEST(Transfer, AcknowledgesOutOfSequenceAndBluetoothReplies)
     }
 }
 
+TEST(Transfer, LateRepliesAfterATimeout)
+{
+    // A late value still updates its register; a late error has no operation left to end.
+    struct Case
+    {
+        const char* what;
+        bool write;
+        bool error;
+    };
+    const Case cases[] = {
+        {"read value", false, false},
+        {"read with a bad checksum", false, true},
+        {"write acknowledged", true, false},
+        {"write refused by the keyboard", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScriptedLink link({"Tova37"});
+        link.identify();
+        auto& controller = link.controller;
+        const int reg = controller.map().regNoteToNoteLockTime;
+        if (c.write)
+        {
+            link.host.valuesToWrite[reg] = {30};
+            controller.startWriteQueue({reg, reg});
+        }
+        else
+            controller.startReadQueue({reg, reg});
+        for (int i = 0; i < 3; ++i)
+            controller.tick();
+        expectQueueEmpty(controller);
+        const int hides = link.host.overlayHides;
+
+        if (c.write)
+            link.reply(writeAck(2, c.error ? 5 : 0));
+        else
+        {
+            auto reply = readReply(2, {40});
+            if (c.error)
+                reply[reply.size() - 2] ^= 1;
+            link.reply(reply);
+        }
+        EXPECT_TRUE(link.host.messageBoxes.empty());
+        EXPECT_EQ(link.host.registersReceived,
+                  (c.write || c.error) ? std::vector<int>{} : std::vector<int>{reg});
+        using WriteResults = std::vector<std::pair<int, int>>;
+        const WriteResults written = c.write && !c.error ? WriteResults{{reg, 0}} : WriteResults{};
+        EXPECT_EQ(link.host.writeResults, written);
+        if (c.error)
+        {
+            EXPECT_EQ(link.host.overlayHides, hides);
+        }
+        expectQueueEmpty(controller);
+        EXPECT_EQ(link.ports->sent.size(), 2u); // nothing further was asked
+    }
+}
+
 } // namespace tova::test
