@@ -56,6 +56,13 @@ public:
     // programming step has just become 1): the device panel continues the update.
     virtual void bootLoaderIdentified() {}
 
+    // A keyboard answered from its boot loader with no checked image waiting. An original board
+    // (boot loader below 1.5) has its firmware-upgrade button pressed on the user's behalf; a
+    // later one asks the user which device it is (the product name looked up for the serial is
+    // preselected in "Please select your device").
+    virtual void pressFirmwareUpgradeButton() {}
+    virtual void chooseDeviceType(const juce::String& serial) { juce::ignoreUnused(serial); }
+
     // The end of a successful full read (derived options, curve selection, usage report).
     virtual void fullReadFinished() {}
 

@@ -55,6 +55,9 @@ public:
     }
     void markHelpPageNotLoaded() override { events.add("helpPageNotLoaded"); }
     void keyboardIdentified() override { ++identifiedCount; }
+    void bootLoaderIdentified() override { events.add("bootLoaderIdentified"); }
+    void pressFirmwareUpgradeButton() override { events.add("pressFirmwareUpgradeButton"); }
+    void chooseDeviceType(const juce::String& serial) override { events.add("chooseDeviceType " + serial); }
     void fullReadFinished() override { ++fullReadsFinished; }
     void showTransferProgress(int position) override { progress.push_back(position); }
     void hideBusyOverlay() override

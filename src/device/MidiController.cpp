@@ -588,7 +588,14 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
         host->markHelpPageNotLoaded();
         deviceByte = 0;
         if (fwStep == 1)
-            host->bootLoaderIdentified();
+        {
+            if (firmwareFileChecked)
+                host->bootLoaderIdentified();
+            else if (currentIdentity.bootLoaderVersion < 1.5f)
+                host->pressFirmwareUpgradeButton();
+            else
+                host->chooseDeviceType(currentIdentity.serial);
+        }
         return;
     }
 

@@ -424,4 +424,29 @@ TEST(Detection, ReportsOfTheirOwnDoNotNameTheDeviceByte)
     EXPECT_EQ(link.ports->sent[1].second[sysex::kDeviceByteOffset], 2);
 }
 
+TEST(Detection, BootLoaderIdentityLeadsWhereTheUpdateStands)
+{
+    struct Case
+    {
+        bool imageChecked;
+        const char* bl;
+        const char* event;
+    };
+    const Case cases[] = {
+        {true, "1.6", "bootLoaderIdentified"},
+        {true, "1.4", "bootLoaderIdentified"},
+        {false, "1.4", "pressFirmwareUpgradeButton"},
+        {false, "1.5", "chooseDeviceType 0000000100000002000000AB"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "image " << c.imageChecked << ", bl " << c.bl);
+        ScriptedLink link({"ZAN BL"});
+        link.controller.firmwareFileChecked = c.imageChecked;
+        link.controller.tick(); // the boot-loader scan
+        link.reply(identityReply(0, c.bl, "2.1", true));
+        EXPECT_EQ(link.host.events, juce::StringArray({"refresh", "helpPageNotLoaded", c.event}));
+    }
+}
+
 } // namespace tova::test
