@@ -509,6 +509,27 @@ int MainContent::xpSelectedOutput()
     return device != nullptr ? device->selectedOutputPort() : -1;
 }
 
+void MainContent::xpClearPortSelectors()
+{
+    if (auto* device = getDevicePanel())
+        device->clearPortSelectors();
+}
+
+void MainContent::xpOfferRescan()
+{
+    if (auto* device = getDevicePanel())
+    {
+        device->showNotConnected();
+        device->enableRescan();
+    }
+}
+
+void MainContent::hideDoNotDisconnect()
+{
+    if (auto* device = getDevicePanel())
+        device->hideDoNotDisconnect();
+}
+
 //==============================================================================
 void MainContent::paint(juce::Graphics& g)
 {

@@ -94,7 +94,7 @@ public:
     double getBusyProgress() const { return busyProgress; }
 
     void disablePanels(); // device and Bluetooth panel buttons
-    void enablePanels();
+    void enablePanels() override;
     void setPanelsEnabled(bool enabled); // the parameter panels and the Bluetooth panel
 
     // Settings file ("TovaPlus", one key).
@@ -119,6 +119,10 @@ public:
     void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs) override;
     int xpSelectedInput() override;
     int xpSelectedOutput() override;
+    void xpClearPortSelectors() override;
+    void xpOfferRescan() override;
+    void markHelpPageNotLoaded() override { helpLoaded = false; }
+    void hideDoNotDisconnect() override;
 
     // Tests set this to see message boxes instead of opening them.
     std::function<void(MessageIcon, const juce::String& title, const juce::String& text)> messageBoxHook;

@@ -37,6 +37,7 @@ public:
     void showProgressArea();
     void hideProgressArea();
     void setStatusText(const juce::String& text, juce::Colour colour);
+    void hideDoNotDisconnect() { doNotDisconnectLabel.setVisible(false); }
 
     // Keyboard chooser: filled after each port scan with the number of keyboards found.
     void fillKeyboardChooser(int count);
