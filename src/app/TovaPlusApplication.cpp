@@ -67,13 +67,13 @@ std::shared_ptr<MidiPortBackend> TovaPlusApplication::makePorts(const LaunchOpti
     {
         // Timed delivery answers from a thread of its own, as a real keyboard's driver does.
         auto sims = std::make_shared<sim::SimulatorPortBackend>(sim::SimulatorPortBackend::Delivery::Timed);
-        for (const auto& spec : options.simulate)
+        for (const auto& simulated : options.simulate)
         {
             sim::SimConfig config;
             juce::String why;
-            if (!sim::parseSimSpec(spec, config, why))
+            if (!sim::parseSimSpec(simulated, config, why))
             {
-                error = "--simulate " + spec + ": " + why;
+                error = "--simulate " + simulated + ": " + why;
                 return nullptr;
             }
             sims->addKeyboard(config);

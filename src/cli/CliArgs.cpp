@@ -15,7 +15,7 @@ void printErr(const juce::String& text)
     std::cerr << text.toStdString() << std::endl;
 }
 
-bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSpec>& spec)
+bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSpec>& table)
 {
     options.clear();
     rest.clear();
@@ -35,7 +35,7 @@ bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSp
             continue;
         }
         const OptionSpec* known = nullptr;
-        for (const auto& s : spec)
+        for (const auto& s : table)
             if (arg == s.name)
                 known = &s;
         if (known == nullptr)
@@ -132,13 +132,13 @@ juce::String hexBytes(const std::vector<uint8_t>& bytes)
     return parts.joinIntoString(" ");
 }
 
-std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> spec)
+std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> table)
 {
-    spec.push_back({"--keys", true});
-    spec.push_back({"--air", false});
-    spec.push_back({"--bl", true});
-    spec.push_back({"--fw", true});
-    return spec;
+    table.push_back({"--keys", true});
+    table.push_back({"--air", false});
+    table.push_back({"--bl", true});
+    table.push_back({"--fw", true});
+    return table;
 }
 
 bool identityFromArgs(const ParsedArgs& args, DeviceIdentity& identity, juce::String& error)

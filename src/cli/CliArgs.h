@@ -28,7 +28,7 @@ class ParsedArgs
 {
 public:
     // false when an option is unknown or lacks its value; error() then says which.
-    bool parse(const juce::StringArray& args, const std::vector<OptionSpec>& spec);
+    bool parse(const juce::StringArray& args, const std::vector<OptionSpec>& table);
 
     bool has(const juce::String& option) const { return options.containsKey(option); }
     juce::String value(const juce::String& option) const { return options[option]; }
@@ -54,7 +54,7 @@ bool parseHexBytes(const juce::StringArray& words, std::vector<uint8_t>& bytes, 
 juce::String hexBytes(const std::vector<uint8_t>& bytes);
 
 // The identity a keyboard would report: --keys 25|37 [--air] --bl X.Y --fw X.Y.
-std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> spec);
+std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> table);
 bool identityFromArgs(const ParsedArgs& args, DeviceIdentity& identity, juce::String& error);
 
 } // namespace tova::cli

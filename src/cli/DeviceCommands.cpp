@@ -145,12 +145,12 @@ public:
         if (!options.simulate.isEmpty())
         {
             sims = std::make_shared<sim::SimulatorPortBackend>(sim::SimulatorPortBackend::Delivery::Timed);
-            for (const auto& spec : options.simulate)
+            for (const auto& simulated : options.simulate)
             {
                 sim::SimConfig config;
-                if (!sim::parseSimSpec(spec, config, error))
+                if (!sim::parseSimSpec(simulated, config, error))
                 {
-                    error = "--simulate " + spec + ": " + error;
+                    error = "--simulate " + simulated + ": " + error;
                     return false;
                 }
                 sims->addKeyboard(config);

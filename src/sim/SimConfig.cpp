@@ -89,10 +89,10 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
     return false;
 }
 
-bool parseSimSpec(const juce::String& spec, SimConfig& out, juce::String& error)
+bool parseSimSpec(const juce::String& simulated, SimConfig& out, juce::String& error)
 {
     juce::StringArray parts;
-    parts.addTokens(spec, ",", "");
+    parts.addTokens(simulated, ",", "");
     SimConfig config;
     config.portName = parts.isEmpty() ? juce::String() : parts[0].trim();
     if (config.portName.isEmpty())

@@ -8,7 +8,7 @@ namespace tova::test
 
 struct ModelCase
 {
-    const char* spec;
+    const char* simulated;
     int keyCount;
     bool isAir;
     const char* modelName;
@@ -27,8 +27,8 @@ TEST(Detection, IdentifiesEveryModelFamilyByItsPortName)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.spec);
-        Link link{c.spec};
+        SCOPED_TRACE(c.simulated);
+        Link link{c.simulated};
         link.identify();
         const auto& id = link.controller.identity();
         EXPECT_EQ(id.keyCount, c.keyCount);

@@ -22,11 +22,11 @@ struct Link
     explicit Link(std::initializer_list<const char*> specs, Delivery delivery = Delivery::Immediate)
         : sims(std::make_shared<sim::SimulatorPortBackend>(delivery))
     {
-        for (const char* spec : specs)
+        for (const char* simulated : specs)
         {
             sim::SimConfig config;
             juce::String error;
-            EXPECT_TRUE(sim::parseSimSpec(spec, config, error)) << error;
+            EXPECT_TRUE(sim::parseSimSpec(simulated, config, error)) << error;
             sims->addKeyboard(config);
         }
         controller.setPortBackend(sims);

@@ -14,11 +14,11 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
-KeyboardSimulator makeSim(const char* spec)
+KeyboardSimulator makeSim(const char* simulated)
 {
     SimConfig config;
     juce::String error;
-    EXPECT_TRUE(parseSimSpec(spec, config, error)) << spec << ": " << error;
+    EXPECT_TRUE(parseSimSpec(simulated, config, error)) << simulated << ": " << error;
     return KeyboardSimulator(config);
 }
 
@@ -109,14 +109,14 @@ TEST(SimConfig, RefusesMalformedSpecsAndKeepsTheOldConfig)
                          "Tova37,bl",
                          "Tova37,=1.6",
                          "Tova-with-a-port-name-much-longer-than-the-bus-can-carry-in-its-hello-frame"};
-    for (const char* spec : bad)
+    for (const char* simulated : bad)
     {
         SimConfig c;
         c.portName = "unchanged";
         juce::String error;
-        EXPECT_FALSE(parseSimSpec(spec, c, error)) << spec;
-        EXPECT_TRUE(error.isNotEmpty()) << spec;
-        EXPECT_EQ(c.portName, "unchanged") << spec;
+        EXPECT_FALSE(parseSimSpec(simulated, c, error)) << simulated;
+        EXPECT_TRUE(error.isNotEmpty()) << simulated;
+        EXPECT_EQ(c.portName, "unchanged") << simulated;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(SimConfig, ModelAndDeviceByteFollowThePortName)
 {
     struct Case
     {
-        const char* spec;
+        const char* simulated;
         int keys;
         bool air;
         uint8_t deviceByte;
@@ -142,10 +142,10 @@ TEST(SimConfig, ModelAndDeviceByteFollowThePortName)
     };
     for (const auto& c : cases)
     {
-        auto sim = makeSim(c.spec);
-        EXPECT_EQ(sim.keyCount(), c.keys) << c.spec;
-        EXPECT_EQ(sim.isAir(), c.air) << c.spec;
-        EXPECT_EQ(sim.deviceByte(), c.deviceByte) << c.spec;
+        auto sim = makeSim(c.simulated);
+        EXPECT_EQ(sim.keyCount(), c.keys) << c.simulated;
+        EXPECT_EQ(sim.isAir(), c.air) << c.simulated;
+        EXPECT_EQ(sim.deviceByte(), c.deviceByte) << c.simulated;
     }
     // A serial derived from the name: stable, and different for another name.
     EXPECT_EQ(makeSim("Tova37").serial(), makeSim("Tova37").serial());
@@ -158,13 +158,13 @@ TEST(SimConfig, ModelAndDeviceByteFollowThePortName)
 
 struct ModelCase
 {
-    const char* spec;
+    const char* simulated;
     int registerCount;
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os)
 {
-    *os << c.spec;
+    *os << c.simulated;
 }
 
 class SimulatorModels : public ::testing::TestWithParam<ModelCase>
@@ -173,7 +173,7 @@ class SimulatorModels : public ::testing::TestWithParam<ModelCase>
 
 TEST_P(SimulatorModels, IdentifiesItselfAsTheEditorExpects)
 {
-    auto sim = makeSim(GetParam().spec);
+    auto sim = makeSim(GetParam().simulated);
     const auto replies = sim.receive(sysex::buildIdentify().bytes);
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_EQ(replies[0].size(), 30u);
@@ -190,7 +190,7 @@ TEST_P(SimulatorModels, IdentifiesItselfAsTheEditorExpects)
 
 TEST_P(SimulatorModels, BankAgreesWithTheEditorsMapAndReadsBackFactoryDefaults)
 {
-    auto sim = makeSim(GetParam().spec);
+    auto sim = makeSim(GetParam().simulated);
     const auto map = editorMap(sim);
     ASSERT_EQ(sim.registerCount(), GetParam().registerCount);
     ASSERT_EQ(map.registerCount, sim.registerCount());
@@ -220,7 +220,7 @@ TEST_P(SimulatorModels, BankAgreesWithTheEditorsMapAndReadsBackFactoryDefaults)
 // differently on either side reads back the wrong default here.
 TEST_P(SimulatorModels, FactoryDefaultsSitWhereTheEditorLooksForThem)
 {
-    auto sim = makeSim(GetParam().spec);
+    auto sim = makeSim(GetParam().simulated);
     const auto map = editorMap(sim);
     auto word = [&](int index) { return index == kAbsent ? 0xDEADu : sim.registerWords(index).at(0); };
     const int n = map.keyCount;
@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"Tova,bl=1.4,fw=1.2", 74}, ModelCase{"Tova,bl=1.4,fw=2.1", 75}),
     [](const auto& info)
     {
-        juce::String name(info.param.spec);
+        juce::String name(info.param.simulated);
         return name.replaceCharacters(" ,=.", "____").toStdString();
     });
 

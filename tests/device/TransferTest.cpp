@@ -27,7 +27,7 @@ void expectQueueEmpty(const MidiController& c)
 
 struct FullReadCase
 {
-    const char* spec;
+    const char* simulated;
     size_t length; // registers read
 };
 
@@ -43,8 +43,8 @@ TEST(Transfer, FullReadReadsEveryListedRegisterInOrderAndReportsOnce)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.spec);
-        Link link{c.spec};
+        SCOPED_TRACE(c.simulated);
+        Link link{c.simulated};
         link.identify(true);
         const auto list = link.controller.fullRegisterListVector();
         ASSERT_EQ(list.size(), c.length);
@@ -464,7 +464,7 @@ TEST(Transfer, OperationResultReportNamesTheRunningOperation)
     };
     struct Case
     {
-        const char* spec;
+        const char* simulated;
         Running running;
         int code;
         const char* line;
@@ -491,8 +491,8 @@ TEST(Transfer, OperationResultReportNamesTheRunningOperation)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.spec << " code " << c.code << " " << c.text);
-        Link link{c.spec};
+        SCOPED_TRACE(testing::Message() << c.simulated << " code " << c.code << " " << c.text);
+        Link link{c.simulated};
         link.identify();
         auto& controller = link.controller;
         controller.currentRegister = 7;

@@ -53,7 +53,7 @@ TEST(MiscPanel, ControlsFollowTheModelAndBootLoader)
 {
     struct Case
     {
-        const char* spec;
+        const char* simulated;
         bool routing, powerSaving, notAvailable, enabled;
     };
     const Case cases[] = {
@@ -69,8 +69,8 @@ TEST(MiscPanel, ControlsFollowTheModelAndBootLoader)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.spec);
-        Window w{c.spec};
+        SCOPED_TRACE(c.simulated);
+        Window w{c.simulated};
         w.connect();
         auto& panel = misc(w);
 
@@ -170,7 +170,7 @@ TEST(MiscPanel, ResetAllWritesTheModelsDefault)
 {
     struct Case
     {
-        const char* spec;
+        const char* simulated;
         uint32_t start, written;
     };
     const Case cases[] = {
@@ -179,8 +179,8 @@ TEST(MiscPanel, ResetAllWritesTheModelsDefault)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.spec);
-        Window w{c.spec};
+        SCOPED_TRACE(c.simulated);
+        Window w{c.simulated};
         setKeyboardValue(w.keyboard(), Kind::MiscOptions, c.start);
         w.connect();
         auto& panel = misc(w);

@@ -31,8 +31,8 @@ struct Window
     explicit Window(std::initializer_list<const char*> specs, Delivery delivery = Delivery::Immediate)
         : sims(std::make_shared<sim::SimulatorPortBackend>(delivery))
     {
-        for (const char* spec : specs)
-            plug(spec);
+        for (const char* simulated : specs)
+            plug(simulated);
         MainContent::Options options;
         options.controller = &controller;
         options.ports = sims;
@@ -51,11 +51,11 @@ struct Window
         controller.setPortBackend(nullptr);
     }
 
-    sim::KeyboardSimulator& plug(const char* spec)
+    sim::KeyboardSimulator& plug(const char* simulated)
     {
         sim::SimConfig config;
         juce::String error;
-        EXPECT_TRUE(sim::parseSimSpec(spec, config, error)) << error;
+        EXPECT_TRUE(sim::parseSimSpec(simulated, config, error)) << error;
         return sims->addKeyboard(config);
     }
 

@@ -88,19 +88,19 @@ TEST(Shell, AHiddenTabNeverComesToTheFront)
 {
     struct Case
     {
-        const char* spec; // nullptr: no keyboard
+        const char* simulated; // nullptr: no keyboard
         bool misc, bluetooth;
     };
     for (const auto& c : {Case{nullptr, false, false}, Case{"Tova,bl=1.4,fw=1.2", false, false},
                           Case{"Tova37", true, false}, Case{"Tova Air 25 USB", true, true}})
     {
         Window w{};
-        if (c.spec != nullptr)
+        if (c.simulated != nullptr)
         {
-            w.plug(c.spec);
+            w.plug(c.simulated);
             w.connect();
         }
-        const char* what = c.spec != nullptr ? c.spec : "no keyboard";
+        const char* what = c.simulated != nullptr ? c.simulated : "no keyboard";
         EXPECT_EQ(w.main().isTabShown(Tab::Misc), c.misc) << what;
         EXPECT_EQ(w.main().isTabShown(Tab::Bluetooth), c.bluetooth) << what;
         w.main().showTab(Tab::Timings);
@@ -114,7 +114,7 @@ TEST(Shell, AHiddenTabNeverComesToTheFront)
 // What identification shows, for each family of models.
 struct ModelCase
 {
-    const char* spec;
+    const char* simulated;
     const char* caption1;
     const char* caption2;
     bool misc, bluetooth;
@@ -130,7 +130,7 @@ class ShellIdentification : public ::testing::TestWithParam<ModelCase>
 TEST_P(ShellIdentification, FillsDevicePanelAndTabBar)
 {
     const auto& c = GetParam();
-    Window w{c.spec};
+    Window w{c.simulated};
     w.connect();
     const auto& id = w.controller.identity();
 
@@ -287,12 +287,12 @@ TEST(Shell, RegistersFindTheirOwningPanel)
 {
     struct Case
     {
-        const char* spec;
+        const char* simulated;
         bool miscOwned; // the misc word has an owner only above boot loader 1.5
     };
     for (const auto& c : {Case{"Tova37", true}, Case{"Tova25,bl=1.5,fw=1.7", false}})
     {
-        Window w{c.spec};
+        Window w{c.simulated};
         w.connect();
         const auto& map = w.controller.map();
         auto* timings = dynamic_cast<RegisterOwner*>(w.main().getTimingPanel());
@@ -300,11 +300,11 @@ TEST(Shell, RegistersFindTheirOwningPanel)
         for (auto reg :
              {map.regNoteToNoteLockTime, map.regNoteOnToNoteOffTime, map.regNoteToAftertouchLockTime,
               map.regAftertouchPeriodTime, map.regModPitchPeriodTime, map.regSmoothNoteTriggerTime})
-            EXPECT_EQ(w.main().ownerForRegister(reg), timings) << c.spec << " " << int(reg);
-        ASSERT_NE(map.regMiscOptions, kAbsent) << c.spec;
+            EXPECT_EQ(w.main().ownerForRegister(reg), timings) << c.simulated << " " << int(reg);
+        ASSERT_NE(map.regMiscOptions, kAbsent) << c.simulated;
         EXPECT_EQ(w.main().ownerForRegister(map.regMiscOptions),
                   c.miscOwned ? dynamic_cast<RegisterOwner*>(w.main().getMiscPanel()) : nullptr)
-            << c.spec;
+            << c.simulated;
         EXPECT_EQ(w.main().ownerForRegister(map.registerCount), nullptr) << "outside the map";
         EXPECT_EQ(w.main().ownerForRegister(-1), nullptr);
     }

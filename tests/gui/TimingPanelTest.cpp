@@ -40,10 +40,10 @@ void drag(juce::Slider& slider, std::initializer_list<double> positions)
 
 TEST(TimingPanel, FullReadShowsTheKeyboardsValues)
 {
-    for (const char* spec : {"Tova37", "Tova Air 25 BLE,bl=1.6,fw=2.0"})
+    for (const char* simulated : {"Tova37", "Tova Air 25 BLE,bl=1.6,fw=2.0"})
     {
-        SCOPED_TRACE(spec);
-        Window w{spec};
+        SCOPED_TRACE(simulated);
+        Window w{simulated};
         for (int row = 0; row < kTimingRowCount; ++row)
             setKeyboardValue(w.keyboard(), kRowKinds[row], kKeyboardValues[row]);
         w.connect();
