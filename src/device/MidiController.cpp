@@ -698,7 +698,8 @@ void MidiController::countQueue()
     host->showTransferProgress(queuePosition);
 }
 
-void MidiController::startReadQueue(const std::vector<int>& registers)
+// A new queue: the registers, the terminator, position 0 and not yet counted.
+void MidiController::loadQueue(const std::vector<int>& registers)
 {
     const size_t n = std::min(registers.size(), transferQueue.size() - 1);
     for (size_t i = 0; i < n; ++i)
@@ -706,17 +707,17 @@ void MidiController::startReadQueue(const std::vector<int>& registers)
     transferQueue[n] = kQueueEnd;
     queueLength = -1;
     queuePosition = 0;
+}
+
+void MidiController::startReadQueue(const std::vector<int>& registers)
+{
+    loadQueue(registers);
     startRead();
 }
 
 void MidiController::startWriteQueue(const std::vector<int>& registers)
 {
-    const size_t n = std::min(registers.size(), transferQueue.size() - 1);
-    for (size_t i = 0; i < n; ++i)
-        transferQueue[i] = uint8_t(registers[i]);
-    transferQueue[n] = kQueueEnd;
-    queueLength = -1;
-    queuePosition = 0;
+    loadQueue(registers);
     startWrite();
 }
 
@@ -931,10 +932,7 @@ int MidiController::fullRegisterList()
 void MidiController::readAllRegisters()
 {
     readAllInProgress = true;
-    const int n = fullRegisterList();
-    transferQueue[size_t(n)] = kQueueEnd;
-    queueLength = -1;
-    queuePosition = 0;
+    loadQueue(fullRegisterListVector());
     startRead();
 }
 

@@ -147,6 +147,7 @@ private:
     void writeDone(int code);
     void finishRead();
     void emptyQueue();
+    void loadQueue(const std::vector<int>& registers);
     void countQueue();
     bool queueAtEnd() const;
     void flushReport();
