@@ -15,7 +15,8 @@ set(TOVA_JUCE_DEFINITIONS
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_ALSA=1
     JUCE_JACK=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 
 set(TOVA_APP_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
@@ -28,6 +29,11 @@ function(tova_juce_flavour name)
         PUBLIC juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
     target_compile_definitions(${name} PUBLIC ${TOVA_JUCE_DEFINITIONS})
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # UndefinedBehaviorSanitizer checks our code, not the framework's own (it copies empty
+    # memory blocks from null pointers); AddressSanitizer still covers the framework.
+    if(TOVA_SANITIZE MATCHES "undefined")
+        target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
+    endif()
     # A static library passes its private dependencies on as link-only: the modules' system
     # libraries (ALSA, freetype, pthread, dl) reach the executable, their sources do not.
 endfunction()
