@@ -1,5 +1,6 @@
 #include "AppPictures.h"
 
+#include "Palette.h"
 #include "TabIcons.h"
 
 namespace tova::pictures
@@ -7,7 +8,7 @@ namespace tova::pictures
 
 namespace
 {
-constexpr juce::uint32 kOrange = 0xFFFF7300;
+using palette::kOrange;
 
 juce::Image makeTrackTile()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Palette.h"
 #include "TabCaption.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,7 +65,7 @@ public:
     int getTabButtonSpaceAroundImage() override { return 0; }
     void drawTabAreaBehindFrontButton(juce::TabbedButtonBar&, juce::Graphics&, int, int) override {}
 
-    static constexpr juce::uint32 kOrange = 0xFFFF7300;
+    static constexpr juce::uint32 kOrange = palette::kOrange;
     static constexpr juce::uint32 kOrangeTranslucent = 0x70FF7300;
     static constexpr juce::uint32 kGrey = 0xFFC0C0C0;
     static constexpr juce::uint32 kDarkGrey = 0xFF505050;

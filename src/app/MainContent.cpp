@@ -3,6 +3,7 @@
 #include "LookAndFeelCustom.h"
 #include "MidiController.h"
 #include "PageClasses.h"
+#include "Palette.h"
 
 namespace tova
 {
@@ -110,7 +111,7 @@ MainContent::MainContent(const Options& options)
         settingsFile = settings->getUserSettings();
     }
 
-    progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(0xFFFF7300));
+    progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(palette::kOrange));
 
     // 7. The controller: this component is its host from now on.
     if (options.controller != nullptr)

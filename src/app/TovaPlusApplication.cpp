@@ -1,11 +1,9 @@
 #include "TovaPlusApplication.h"
 
 #include "AppVersion.h"
+#include "EditorPorts.h"
 #include "MainContent.h"
-#include "MidiBusHost.h"
 #include "MidiController.h"
-#include "SimConfig.h"
-#include "SimulatorPortBackend.h"
 #include "SnapshotTaker.h"
 
 #include <iostream>
@@ -61,36 +59,10 @@ bool TovaPlusApplication::moreThanOneInstanceAllowed()
 std::shared_ptr<MidiPortBackend> TovaPlusApplication::makePorts(const LaunchOptions& options,
                                                                 juce::String& error)
 {
-    auto all = std::make_shared<CompositePortBackend>();
-    all->add(makeSystemPortBackend());
-    if (!options.simulate.isEmpty())
-    {
-        // Timed delivery answers from a thread of its own, as a real keyboard's driver does.
-        auto sims = std::make_shared<sim::SimulatorPortBackend>(sim::SimulatorPortBackend::Delivery::Timed);
-        for (const auto& simulated : options.simulate)
-        {
-            sim::SimConfig config;
-            juce::String why;
-            if (!sim::parseSimSpec(simulated, config, why))
-            {
-                error = "--simulate " + simulated + ": " + why;
-                return nullptr;
-            }
-            sims->addKeyboard(config);
-        }
-        all->add(sims);
-    }
-    if (options.midiBus.isNotEmpty())
-    {
-        auto bus = std::make_shared<MidiBusHost>(options.midiBus);
-        if (!bus->start())
-        {
-            error = "cannot listen on the MIDI bus at " + options.midiBus;
-            return nullptr;
-        }
-        all->add(bus);
-    }
-    return all;
+    sim::EditorPorts ports;
+    if (!sim::makeEditorPorts(options.simulate, options.midiBus, ports, error))
+        return nullptr;
+    return ports.all;
 }
 
 void TovaPlusApplication::initialise(const juce::String&)

@@ -1,11 +1,8 @@
 #include "DeviceCommands.h"
 
+#include "EditorPorts.h"
 #include "HeadlessHost.h"
-#include "MidiBusHost.h"
 #include "MidiController.h"
-#include "MidiPortBackend.h"
-#include "SimConfig.h"
-#include "SimulatorPortBackend.h"
 
 #include <iostream>
 
@@ -140,35 +137,9 @@ public:
 
     bool setUp(juce::String& error)
     {
-        auto all = std::make_shared<CompositePortBackend>();
-        all->add(makeSystemPortBackend());
-        if (!options.simulate.isEmpty())
-        {
-            sims = std::make_shared<sim::SimulatorPortBackend>(sim::SimulatorPortBackend::Delivery::Timed);
-            for (const auto& simulated : options.simulate)
-            {
-                sim::SimConfig config;
-                if (!sim::parseSimSpec(simulated, config, error))
-                {
-                    error = "--simulate " + simulated + ": " + error;
-                    return false;
-                }
-                sims->addKeyboard(config);
-            }
-            all->add(sims);
-        }
-        if (options.bus.isNotEmpty())
-        {
-            bus = std::make_shared<MidiBusHost>(options.bus);
-            if (!bus->start())
-            {
-                error = "cannot listen on the MIDI bus at " + options.bus;
-                return false;
-            }
-            all->add(bus);
-        }
-        ports = all;
-        controller.setPortBackend(all);
+        if (!sim::makeEditorPorts(options.simulate, options.bus, ports, error))
+            return false;
+        controller.setPortBackend(ports.all);
         return true;
     }
 
@@ -177,7 +148,7 @@ public:
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         auto nextTick = start + 1000.0;
-        auto names = ports->inputNames();
+        auto names = ports.all->inputNames();
         while (!done())
         {
             const auto now = juce::Time::getMillisecondCounterHiRes();
@@ -193,7 +164,7 @@ public:
             // A keyboard that plugs in (a bus device connecting) is tried at once.
             if (!controller.isConnected())
             {
-                auto nowNames = ports->inputNames();
+                auto nowNames = ports.all->inputNames();
                 if (nowNames != names)
                 {
                     names = nowNames;
@@ -271,19 +242,17 @@ public:
     const Options& options;
     MidiController controller;
     std::unique_ptr<HeadlessHost> host = std::make_unique<HeadlessHost>(controller);
-    std::shared_ptr<CompositePortBackend> ports;
-    std::shared_ptr<sim::SimulatorPortBackend> sims;
-    std::shared_ptr<MidiBusHost> bus;
+    sim::EditorPorts ports;
     int hidesAtStart = 0;
 };
 
 int listPorts(Session& session)
 {
     // Bus devices connect on their own time: give them a moment to announce themselves.
-    if (session.bus != nullptr)
-        session.runUntil([&] { return !session.bus->inputNames().isEmpty(); },
+    if (session.ports.bus != nullptr)
+        session.runUntil([&] { return !session.ports.bus->inputNames().isEmpty(); },
                          std::min(1.0, session.options.waitSeconds));
-    for (const auto& part : session.ports->parts())
+    for (const auto& part : session.ports.all->parts())
     {
         const auto inputs = part->inputNames();
         const auto outputs = part->outputNames();

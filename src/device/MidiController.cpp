@@ -1,5 +1,7 @@
 #include "MidiController.h"
 
+#include "Palette.h"
+
 namespace tova
 {
 
@@ -957,7 +959,6 @@ void MidiController::flushReport()
 
 void MidiController::reportResult(int code)
 {
-    constexpr juce::uint32 green = 0xFF009E37, red = 0xFFDE0000;
     const bool air = currentIdentity.isAir;
     juce::String line, text;
     const auto reason = sysex::errorText(code, btUpdateInProgress);
@@ -989,7 +990,7 @@ void MidiController::reportResult(int code)
         text += reason + "\n\nPlease try again";
     }
 
-    host->setStatusText(line, code == 0 ? green : red);
+    host->setStatusText(line, code == 0 ? palette::kSuccessGreen : palette::kFailureRed);
     host->updateButtonStates();
     host->hideBusyOverlay();
     reportMessage(text, code);
@@ -1009,14 +1010,14 @@ void MidiController::reportResult(int code)
 
 void MidiController::reportBluetoothResult(int code)
 {
-    constexpr juce::uint32 green = 0xFF009E37, red = 0xFFDE0000;
     const juce::String success{"BLUETOOTH IC SUCCESSFULLY UPGRADED"};
     const juce::String failure{"ERROR WHILE UPGRADING BLUETOOTH IC"};
     // While the update still counts as running, code 7 reads as the Bluetooth chip's error.
     const auto text = code == 0 ? success
                                 : failure + "\n\n" + sysex::errorText(code, btUpdateInProgress) +
                                       "\n\nPower OFF then ON and try again";
-    host->bluetoothResultStatus(code == 0 ? success : failure, code == 0 ? green : red, code == 0);
+    host->bluetoothResultStatus(code == 0 ? success : failure,
+                                code == 0 ? palette::kSuccessGreen : palette::kFailureRed, code == 0);
     host->showBluetoothResult(text);
     btTimedOut = true; // late acknowledges are ignored
     btUpdateInProgress = false;

@@ -1,11 +1,13 @@
 #include "DevicePictures.h"
 
+#include "Palette.h"
+
 namespace tova
 {
 
 namespace
 {
-const juce::Colour kOrange{0xFFFF7300};
+const juce::Colour kOrange{palette::kOrange};
 
 juce::Font arial(float height, int style = juce::Font::plain)
 {

@@ -5,6 +5,7 @@
 #include "KeyboardChooserItems.h"
 #include "MainContent.h"
 #include "MidiController.h"
+#include "Palette.h"
 #include "ServerAddress.h"
 
 namespace tova
@@ -13,7 +14,7 @@ namespace tova
 namespace
 {
 constexpr juce::uint32 kGroupOutline = 0xFFFF6E00;
-constexpr juce::uint32 kOrange = 0xFFFF7300;
+using palette::kOrange;
 constexpr juce::uint32 kBlue = 0xFF0000FF;
 constexpr juce::uint32 kWhite = 0xFFFFFFFF;
 constexpr juce::uint32 kNotConnectedTitle = 0xFFF2F2F2;

@@ -1,11 +1,13 @@
 #include "PanelBackdrop.h"
 
+#include "Palette.h"
+
 namespace tova::backdrop
 {
 
 namespace
 {
-constexpr juce::uint32 kOrange = 0xFFFF7300;
+using palette::kOrange;
 
 // Drawn at twice the panel size so that stretching never shows steps on high-density screens.
 juce::Image drawBackground()

@@ -2,6 +2,7 @@
 
 #include "MainContent.h"
 #include "MidiController.h"
+#include "Palette.h"
 #include "PanelBackdrop.h"
 
 namespace tova
@@ -10,7 +11,7 @@ namespace tova
 namespace
 {
 
-constexpr juce::uint32 kOrange = 0xFFFF7300;
+using palette::kOrange;
 constexpr juce::uint32 kTextGrey = 0xFF505050;
 
 // What each row shows, in the order of kTimingRows.
