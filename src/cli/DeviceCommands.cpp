@@ -337,7 +337,7 @@ void printRegisters(Session& session, const std::vector<int>& registers)
 
 int dumpAll(Session& session)
 {
-    const auto list = session.controller.fullRegisterListVector();
+    const auto list = session.controller.fullRegisterList();
     const int before = session.controller.requestCount();
     session.markQueueStart();
     session.controller.readAllRegisters();

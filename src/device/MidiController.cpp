@@ -879,7 +879,7 @@ void MidiController::writeDone(int code)
     startWrite();
 }
 
-std::vector<int> MidiController::fullRegisterListVector()
+std::vector<int> MidiController::fullRegisterList()
 {
     const auto& m = registerMap;
     const auto& id = currentIdentity;
@@ -922,19 +922,10 @@ std::vector<int> MidiController::fullRegisterListVector()
     return list;
 }
 
-int MidiController::fullRegisterList()
-{
-    const auto list = fullRegisterListVector();
-    const size_t n = std::min(list.size(), transferQueue.size() - 1);
-    for (size_t i = 0; i < n; ++i)
-        transferQueue[i] = uint8_t(list[i]);
-    return int(n);
-}
-
 void MidiController::readAllRegisters()
 {
     readAllInProgress = true;
-    loadQueue(fullRegisterListVector());
+    loadQueue(fullRegisterList());
     startRead();
 }
 

@@ -75,8 +75,8 @@ public:
     void readRegister(int index);
     void writeRegister(int index, bool send);
     void readAllRegisters();
-    int fullRegisterList(); // writes the full read list into transferQueue, returns its length
-    std::vector<int> fullRegisterListVector();
+    // The registers a full read reads (and a preset keeps), in order, for the keyboard connected.
+    std::vector<int> fullRegisterList();
 
     bool readInProgress = false, writeInProgress = false, readAllInProgress = false;
     bool resetInProgress = false, btUpdateInProgress = false, fwProgrammingInProgress = false;

@@ -73,7 +73,7 @@ TEST(CrossProcess, ControllerReadsAndWritesTovaSimOverTheBus)
     ASSERT_TRUE(
         link.pumpUntil([&] { return link.host.fullReadsFinished == 1 || !link.host.messageBoxes.empty(); }));
     EXPECT_TRUE(link.host.messageBoxes.empty());
-    EXPECT_EQ(link.host.registersReceived, link.controller.fullRegisterListVector());
+    EXPECT_EQ(link.host.registersReceived, link.controller.fullRegisterList());
 
     const int reg = link.controller.map().regSmoothNoteTriggerTime;
     link.host.valuesToWrite[reg] = {120};

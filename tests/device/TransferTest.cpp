@@ -46,7 +46,7 @@ TEST(Transfer, FullReadReadsEveryListedRegisterInOrderAndReportsOnce)
         SCOPED_TRACE(c.simulated);
         Link link{c.simulated};
         link.identify(true);
-        const auto list = link.controller.fullRegisterListVector();
+        const auto list = link.controller.fullRegisterList();
         ASSERT_EQ(list.size(), c.length);
         EXPECT_EQ(link.host.registersReceived, list);
         EXPECT_EQ(link.host.fullReadsFinished, 1);
@@ -73,7 +73,7 @@ TEST(Transfer, FullReadOrderOfAPedalKeyboard)
     Link link{"Tova37"};
     link.identify();
     const auto& m = link.controller.map();
-    const auto list = link.controller.fullRegisterListVector();
+    const auto list = link.controller.fullRegisterList();
     std::vector<int> expected{m.regNoiseFloor, m.regAdcFilter};
     for (int c = 0; c < 40; ++c)
         expected.push_back(m.gainRegister(c));
@@ -209,7 +209,7 @@ TEST(Transfer, DuplicatedRepliesAreTakenOnce)
     link.keyboard().faults.duplicateReplies = 30;
     link.controller.connectNow();
     link.settle();
-    const auto list = link.controller.fullRegisterListVector();
+    const auto list = link.controller.fullRegisterList();
     EXPECT_EQ(link.host.registersReceived, list);
     EXPECT_EQ(link.host.fullReadsFinished, 1);
     for (int r : list)
