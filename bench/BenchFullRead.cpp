@@ -2,9 +2,9 @@
 // flight at a time, so the floor is round trips x reply latency. Prints, for each latency, the
 // median of several reads: elapsed time, round trips, that floor, and their ratio.
 
-#include "HeadlessHost.h"
-#include "MidiController.h"
-#include "SimulatorPortBackend.h"
+#include "device/HeadlessHost.h"
+#include "device/MidiController.h"
+#include "sim/SimulatorPortBackend.h"
 
 #include <algorithm>
 #include <cstdio>

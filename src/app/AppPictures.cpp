@@ -1,7 +1,7 @@
-#include "AppPictures.h"
+#include "app/AppPictures.h"
 
-#include "Palette.h"
-#include "TabIcons.h"
+#include "app/TabIcons.h"
+#include "core/Palette.h"
 
 namespace tova::pictures
 {

@@ -1,7 +1,7 @@
-#include "LaunchOptions.h"
+#include "app/LaunchOptions.h"
 
-#include "MainContent.h"
-#include "SimConfig.h"
+#include "app/MainContent.h"
+#include "sim/SimConfig.h"
 
 namespace tova
 {

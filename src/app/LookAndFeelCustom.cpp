@@ -1,8 +1,8 @@
-#include "LookAndFeelCustom.h"
+#include "app/LookAndFeelCustom.h"
 
-#include "AppPictures.h"
-#include "MainContent.h"
-#include "MidiController.h"
+#include "app/AppPictures.h"
+#include "app/MainContent.h"
+#include "device/MidiController.h"
 
 namespace tova
 {

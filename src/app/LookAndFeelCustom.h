@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Palette.h"
-#include "TabCaption.h"
+#include "app/TabCaption.h"
+#include "core/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,3 +1,3 @@
-#include "TovaPlusApplication.h"
+#include "app/TovaPlusApplication.h"
 
 START_JUCE_APPLICATION(tova::TovaPlusApplication)

@@ -1,20 +1,13 @@
-#include "MainContent.h"
+#include "app/MainContent.h"
 
-#include "LookAndFeelCustom.h"
-#include "MidiController.h"
-#include "PageClasses.h"
-#include "Palette.h"
+#include "app/LookAndFeelCustom.h"
+#include "app/PageClasses.h"
+#include "core/Palette.h"
+#include "device/MidiController.h"
 
 namespace tova
 {
 
-void setPanelEnabledLook(juce::Component& panel, bool enabled)
-{
-    panel.setEnabled(enabled);
-    panel.setAlpha(enabled ? 1.0f : 0.7f);
-}
-
-//==============================================================================
 class MainContent::TabbedComponentVirtual : public juce::TabbedComponent
 {
 public:

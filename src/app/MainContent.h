@@ -1,7 +1,8 @@
 #pragma once
 
-#include "ControllerHost.h"
-#include "MidiPortBackend.h"
+#include "device/ControllerHost.h"
+#include "device/MidiPortBackend.h"
+#include "ui/PanelContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,10 +23,6 @@ class MiscClass;
 class BluetoothClass;
 class WebBrowserClass;
 
-// Enables or disables a whole parameter panel and shows it at full or 70% opacity, so that a
-// panel without a keyboard to edit reads as unavailable.
-void setPanelEnabledLook(juce::Component& panel, bool enabled);
-
 // The tab pages in the order of the tab bar.
 enum class Tab
 {
@@ -45,7 +42,7 @@ constexpr int kTabCount = 9;
 // black strip that blanks the tab bar), the settings file and the look and feel. It is the
 // controller's host: the controller reaches the panels only through it. Every page is built with
 // a pointer to it and finds its siblings through the accessors below.
-class MainContent : public juce::Component, public ControllerHost
+class MainContent : public juce::Component, public ControllerHost, public PanelContext
 {
 public:
     struct Options
@@ -64,7 +61,7 @@ public:
     explicit MainContent(const Options& options);
     ~MainContent() override;
 
-    MidiController& controller() const { return *midi; }
+    MidiController& controller() const override { return *midi; }
     bool hasController() const { return midi != nullptr; } // false while the window is being built
 
     // Pages. Null when the page at that index is not of the expected class.

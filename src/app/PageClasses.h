@@ -2,12 +2,12 @@
 
 // Every class of the tab host's pages, for the code that builds the host and looks pages up.
 
-#include "AssignmentsClass.h"
-#include "BluetoothClass.h"
-#include "MainContent.h"
-#include "MiscClass.h"
-#include "SensitivityClass.h"
-#include "TimingClass.h"
-#include "TovaClass.h"
-#include "VelocityCurvesClass.h"
-#include "WebBrowserClass.h"
+#include "app/MainContent.h"
+#include "bluetooth/BluetoothClass.h"
+#include "maintenance/TovaClass.h"
+#include "online/WebBrowserClass.h"
+#include "panels/AssignmentsClass.h"
+#include "panels/MiscClass.h"
+#include "panels/SensitivityClass.h"
+#include "panels/TimingClass.h"
+#include "panels/VelocityCurvesClass.h"

@@ -1,8 +1,8 @@
-#include "SnapshotTaker.h"
+#include "app/SnapshotTaker.h"
 
-#include "KeyboardChooserItems.h"
-#include "MainContent.h"
-#include "MidiController.h"
+#include "app/MainContent.h"
+#include "device/MidiController.h"
+#include "maintenance/KeyboardChooserItems.h"
 
 namespace tova
 {

@@ -1,6 +1,6 @@
-#include "TabCaption.h"
+#include "app/TabCaption.h"
 
-#include "MainContent.h"
+#include "app/MainContent.h"
 
 namespace tova
 {

@@ -1,4 +1,4 @@
-#include "TabIcons.h"
+#include "app/TabIcons.h"
 
 namespace tova
 {

@@ -1,10 +1,10 @@
-#include "TovaPlusApplication.h"
+#include "app/TovaPlusApplication.h"
 
-#include "AppVersion.h"
-#include "EditorPorts.h"
-#include "MainContent.h"
-#include "MidiController.h"
-#include "SnapshotTaker.h"
+#include "app/MainContent.h"
+#include "app/SnapshotTaker.h"
+#include "core/AppVersion.h"
+#include "device/MidiController.h"
+#include "sim/EditorPorts.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LaunchOptions.h"
+#include "app/LaunchOptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

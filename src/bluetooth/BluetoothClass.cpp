@@ -1,11 +1,11 @@
-#include "BluetoothClass.h"
+#include "bluetooth/BluetoothClass.h"
 
-#include "MainContent.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
 
-BluetoothClass::BluetoothClass(MainContent* o) : owner(o)
+BluetoothClass::BluetoothClass(PanelContext* o) : owner(o)
 {
     juce::ignoreUnused(owner);
     setName("bluetoothClass");

@@ -5,7 +5,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 
 // The Bluetooth page of an Air keyboard: the chip's status, its connection intervals and its
 // firmware update. Its controls come with the Bluetooth work; until then the page is empty and
@@ -13,7 +13,7 @@ class MainContent;
 class BluetoothClass : public juce::Component
 {
 public:
-    explicit BluetoothClass(MainContent* owner);
+    explicit BluetoothClass(PanelContext* owner);
 
     void enableButtons() {}
     void disableButtons() {}
@@ -27,7 +27,7 @@ public:
     bool isNotAvailableShown() const { return notAvailableShown; }
 
 private:
-    MainContent* owner;
+    PanelContext* owner;
     bool airModel = false;
     bool notAvailableShown = true;
 };

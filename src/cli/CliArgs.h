@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceIdentity.h"
+#include "core/DeviceIdentity.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,8 +1,8 @@
-#include "DeviceCommands.h"
+#include "cli/DeviceCommands.h"
 
-#include "EditorPorts.h"
-#include "HeadlessHost.h"
-#include "MidiController.h"
+#include "device/HeadlessHost.h"
+#include "device/MidiController.h"
+#include "sim/EditorPorts.h"
 
 #include <iostream>
 

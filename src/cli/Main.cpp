@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "DeviceCommands.h"
+#include "cli/Commands.h"
+#include "cli/DeviceCommands.h"
 
 #include <juce_events/juce_events.h>
 

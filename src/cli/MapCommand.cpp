@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "RegisterMap.h"
+#include "cli/Commands.h"
+#include "core/RegisterMap.h"
 
 namespace tova::cli
 {

@@ -1,5 +1,5 @@
-#include "Commands.h"
-#include "SysexCodec.h"
+#include "cli/Commands.h"
+#include "core/SysexCodec.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "SysexCodec.h"
+#include "core/SysexCodec.h"
 
 namespace tova::sysex
 {

@@ -1,4 +1,4 @@
-#include "MiscOptions.h"
+#include "core/MiscOptions.h"
 
 namespace tova
 {

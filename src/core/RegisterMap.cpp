@@ -1,4 +1,4 @@
-#include "RegisterMap.h"
+#include "core/RegisterMap.h"
 
 namespace tova
 {

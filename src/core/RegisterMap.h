@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceIdentity.h"
+#include "core/DeviceIdentity.h"
 
 #include <array>
 #include <cstdint>

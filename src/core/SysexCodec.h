@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegisterMap.h"
+#include "core/RegisterMap.h"
 
 #include <array>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "Packing.h"
-#include "SysexCodec.h"
+#include "core/Packing.h"
+#include "core/SysexCodec.h"
 
 #include <algorithm>
 #include <limits>

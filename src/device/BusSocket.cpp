@@ -1,4 +1,4 @@
-#include "BusSocket.h"
+#include "device/BusSocket.h"
 
 #include <cerrno>
 #include <chrono>

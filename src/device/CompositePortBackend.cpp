@@ -1,4 +1,4 @@
-#include "MidiPortBackend.h"
+#include "device/MidiPortBackend.h"
 
 namespace tova
 {

@@ -1,4 +1,4 @@
-#include "HeadlessHost.h"
+#include "device/HeadlessHost.h"
 
 namespace tova
 {

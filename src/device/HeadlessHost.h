@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControllerHost.h"
-#include "MidiController.h"
+#include "device/ControllerHost.h"
+#include "device/MidiController.h"
 
 #include <map>
 #include <optional>

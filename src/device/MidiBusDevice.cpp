@@ -1,7 +1,7 @@
-#include "MidiBusDevice.h"
+#include "device/MidiBusDevice.h"
 
-#include "BusSocket.h"
-#include "MidiBusFrames.h"
+#include "device/BusSocket.h"
+#include "device/MidiBusFrames.h"
 
 namespace tova
 {

@@ -1,7 +1,7 @@
-#include "MidiBusHost.h"
+#include "device/MidiBusHost.h"
 
-#include "BusSocket.h"
-#include "MidiBusFrames.h"
+#include "device/BusSocket.h"
+#include "device/MidiBusFrames.h"
 
 #include <algorithm>
 #include <atomic>

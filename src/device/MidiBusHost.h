@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiPortBackend.h"
+#include "device/MidiPortBackend.h"
 
 #include <memory>
 #include <mutex>

@@ -1,6 +1,6 @@
-#include "MidiController.h"
+#include "device/MidiController.h"
 
-#include "Palette.h"
+#include "core/Palette.h"
 
 namespace tova
 {

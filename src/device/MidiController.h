@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ControllerHost.h"
-#include "MidiPortBackend.h"
-#include "RegisterMap.h"
-#include "SysexCodec.h"
+#include "core/RegisterMap.h"
+#include "core/SysexCodec.h"
+#include "device/ControllerHost.h"
+#include "device/MidiPortBackend.h"
 
 #include <juce_events/juce_events.h>
 

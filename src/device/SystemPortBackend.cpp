@@ -1,4 +1,4 @@
-#include "MidiPortBackend.h"
+#include "device/MidiPortBackend.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

@@ -1,6 +1,6 @@
-#include "DevicePictures.h"
+#include "maintenance/DevicePictures.h"
 
-#include "Palette.h"
+#include "core/Palette.h"
 
 namespace tova
 {

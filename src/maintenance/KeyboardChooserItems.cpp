@@ -1,4 +1,4 @@
-#include "KeyboardChooserItems.h"
+#include "maintenance/KeyboardChooserItems.h"
 
 namespace tova
 {

@@ -1,12 +1,12 @@
-#include "TovaClass.h"
+#include "maintenance/TovaClass.h"
 
-#include "AppVersion.h"
-#include "DevicePictures.h"
-#include "KeyboardChooserItems.h"
-#include "MainContent.h"
-#include "MidiController.h"
-#include "Palette.h"
-#include "ServerAddress.h"
+#include "core/AppVersion.h"
+#include "core/Palette.h"
+#include "device/MidiController.h"
+#include "maintenance/DevicePictures.h"
+#include "maintenance/KeyboardChooserItems.h"
+#include "online/ServerAddress.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
@@ -61,7 +61,7 @@ void setUpButton(juce::TextButton& button, const juce::String& name, const juce:
 }
 } // namespace
 
-TovaClass::TovaClass(MainContent* o) : isWindowsXP(systemIsWindowsXP()), owner(o)
+TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(o)
 {
     setName("tovaClass");
 

@@ -7,7 +7,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 class MidiController;
 
 // Which maintenance workflows this build offers; the buttons of the others stay visible and
@@ -26,7 +26,7 @@ struct MaintenanceWorkflows
 class TovaClass : public juce::Component, public juce::Button::Listener, public juce::ComboBox::Listener
 {
 public:
-    explicit TovaClass(MainContent* owner);
+    explicit TovaClass(PanelContext* owner);
     ~TovaClass() override;
 
     // Connection display.
@@ -78,7 +78,7 @@ private:
     MidiController& controller() const;
     void reconnect(); // detection starts over with the chosen keyboard or ports
 
-    MainContent* owner;
+    PanelContext* owner;
     juce::Image badge, logo;
     juce::GlowEffect wirelessGlow; // keeps the blue wireless mode legible on the dark panel
 };

@@ -1,11 +1,11 @@
-#include "WebBrowserClass.h"
+#include "online/WebBrowserClass.h"
 
-#include "MainContent.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
 
-WebBrowserClass::WebBrowserClass(MainContent* o, Page page) : owner(o), which(page)
+WebBrowserClass::WebBrowserClass(PanelContext* o, Page page) : owner(o), which(page)
 {
     juce::ignoreUnused(owner);
     setName(page == Page::Help ? "helpPage" : "websitePage");

@@ -5,7 +5,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 
 // The help page and the maker's web site, shown in the last two tabs. The pages are loaded the
 // first time their tab is shown; the browser itself comes with the online work.
@@ -18,7 +18,7 @@ public:
         Website
     };
 
-    WebBrowserClass(MainContent* owner, Page page);
+    WebBrowserClass(PanelContext* owner, Page page);
 
     Page page() const { return which; }
 
@@ -26,7 +26,7 @@ public:
     bool load() { return false; }
 
 private:
-    MainContent* owner;
+    PanelContext* owner;
     Page which;
 };
 

@@ -1,11 +1,11 @@
-#include "AssignmentsClass.h"
+#include "panels/AssignmentsClass.h"
 
-#include "MainContent.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
 
-AssignmentsClass::AssignmentsClass(MainContent* o) : owner(o)
+AssignmentsClass::AssignmentsClass(PanelContext* o) : owner(o)
 {
     juce::ignoreUnused(owner);
     setName("assignmentsClass");

@@ -5,7 +5,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 
 // The Assignments page: what every key, pad, button and pedal sends.
 // Its controls come with the page's own work; until then the page is empty and keeps its
@@ -13,13 +13,13 @@ class MainContent;
 class AssignmentsClass : public juce::Component
 {
 public:
-    explicit AssignmentsClass(MainContent* owner);
+    explicit AssignmentsClass(PanelContext* owner);
 
     // The connected model changed (key count, Air, versions).
     void layoutForModel() {}
 
 private:
-    MainContent* owner;
+    PanelContext* owner;
 };
 
 } // namespace tova

@@ -1,9 +1,9 @@
-#include "MiscClass.h"
+#include "panels/MiscClass.h"
 
-#include "MainContent.h"
-#include "MidiController.h"
-#include "Palette.h"
-#include "PanelBackdrop.h"
+#include "core/Palette.h"
+#include "device/MidiController.h"
+#include "panels/PanelBackdrop.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
@@ -75,7 +75,7 @@ void styleTextButton(juce::TextButton& button, const char* name, const char* cap
 
 } // namespace
 
-MiscClass::MiscClass(MainContent* ownerContent) : owner(ownerContent)
+MiscClass::MiscClass(PanelContext* ownerContent) : owner(ownerContent)
 {
     jassert(owner != nullptr);
     background = backdrop::makeBackground();

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "ControllerHost.h"
-#include "MiscOptions.h"
+#include "core/MiscOptions.h"
+#include "device/ControllerHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 class MidiController;
 
 // The "Misc." tab: the miscellaneous options register. USB keyboards choose what their MIDI Out
@@ -21,7 +21,7 @@ class MiscClass : public juce::Component,
                   private juce::ComboBox::Listener
 {
 public:
-    explicit MiscClass(MainContent* owner);
+    explicit MiscClass(PanelContext* owner);
     ~MiscClass() override;
 
     // Shows the controls the connected keyboard has (called by the shell after identification).
@@ -58,7 +58,7 @@ private:
     void showKeyboardWord(uint32_t word);
     void writeOptions();
 
-    MainContent* owner;
+    PanelContext* owner;
 
     juce::GroupComponent groupComponentMidiRouting;
     juce::ToggleButton enableMergerKeyboard, enableMergerHost;

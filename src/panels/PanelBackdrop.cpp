@@ -1,6 +1,6 @@
-#include "PanelBackdrop.h"
+#include "panels/PanelBackdrop.h"
 
-#include "Palette.h"
+#include "core/Palette.h"
 
 namespace tova::backdrop
 {

@@ -1,11 +1,11 @@
-#include "SensitivityClass.h"
+#include "panels/SensitivityClass.h"
 
-#include "MainContent.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
 
-SensitivityClass::SensitivityClass(MainContent* o) : owner(o)
+SensitivityClass::SensitivityClass(PanelContext* o) : owner(o)
 {
     juce::ignoreUnused(owner);
     setName("sensitivityClass");

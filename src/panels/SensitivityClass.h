@@ -5,7 +5,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 
 // The Sensitivity page: key and pad gains, noise floor, AD filter and the expression pedal.
 // Its controls come with the page's own work; until then the page is empty and keeps its
@@ -13,7 +13,7 @@ class MainContent;
 class SensitivityClass : public juce::Component
 {
 public:
-    explicit SensitivityClass(MainContent* owner);
+    explicit SensitivityClass(PanelContext* owner);
 
     // The connected model changed (key count, Air, versions).
     void layoutForModel() {}
@@ -21,7 +21,7 @@ public:
     void startPedalCalibrationView() {}
 
 private:
-    MainContent* owner;
+    PanelContext* owner;
 };
 
 } // namespace tova

@@ -1,9 +1,9 @@
-#include "TimingClass.h"
+#include "panels/TimingClass.h"
 
-#include "MainContent.h"
-#include "MidiController.h"
-#include "Palette.h"
-#include "PanelBackdrop.h"
+#include "core/Palette.h"
+#include "device/MidiController.h"
+#include "panels/PanelBackdrop.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
@@ -76,7 +76,7 @@ juce::Font arial(float height)
 
 } // namespace
 
-TimingClass::TimingClass(MainContent* ownerContent) : owner(ownerContent)
+TimingClass::TimingClass(PanelContext* ownerContent) : owner(ownerContent)
 {
     jassert(owner != nullptr);
     background = backdrop::makeBackground();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ControllerHost.h"
-#include "TimingRules.h"
+#include "core/TimingRules.h"
+#include "device/ControllerHost.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,7 +12,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 class MidiController;
 
 // The "Timings" tab: one slider per timing register of the keyboard's key scanning, in ms.
@@ -25,7 +25,7 @@ class TimingClass : public juce::Component,
                     private juce::Button::Listener
 {
 public:
-    explicit TimingClass(MainContent* owner);
+    explicit TimingClass(PanelContext* owner);
     ~TimingClass() override;
 
     static constexpr int kDebounceMs = 500;
@@ -73,7 +73,7 @@ private:
     void restoreAfterFailedWrite(int failedRegister);
     void forgetPending(int registerIndex);
 
-    MainContent* owner;
+    PanelContext* owner;
     std::array<Row, kTimingRowCount> rows;
     juce::Label warningLabel;
     juce::TextButton resetAllButton, readAllButton;

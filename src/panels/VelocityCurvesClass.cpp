@@ -1,11 +1,11 @@
-#include "VelocityCurvesClass.h"
+#include "panels/VelocityCurvesClass.h"
 
-#include "MainContent.h"
+#include "ui/PanelContext.h"
 
 namespace tova
 {
 
-VelocityCurvesClass::VelocityCurvesClass(MainContent* o) : owner(o)
+VelocityCurvesClass::VelocityCurvesClass(PanelContext* o) : owner(o)
 {
     juce::ignoreUnused(owner);
     setName("velocityCurvesClass");

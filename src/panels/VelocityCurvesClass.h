@@ -5,7 +5,7 @@
 namespace tova
 {
 
-class MainContent;
+class PanelContext;
 
 // The Velocity Curves page: the four user curves, the on/off threshold and the aftertouch curve.
 // Its controls come with the page's own work; until then the page is empty and keeps its
@@ -13,13 +13,13 @@ class MainContent;
 class VelocityCurvesClass : public juce::Component
 {
 public:
-    explicit VelocityCurvesClass(MainContent* owner);
+    explicit VelocityCurvesClass(PanelContext* owner);
 
     // The connected model changed (key count, Air, versions).
     void layoutForModel() {}
 
 private:
-    MainContent* owner;
+    PanelContext* owner;
 };
 
 } // namespace tova

@@ -1,4 +1,4 @@
-#include "BankLayout.h"
+#include "sim/BankLayout.h"
 
 namespace tova::sim
 {

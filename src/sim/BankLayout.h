@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyboardModel.h"
+#include "sim/KeyboardModel.h"
 
 #include <vector>
 

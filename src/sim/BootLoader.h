@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RequestHandler.h"
+#include "sim/RequestHandler.h"
 
 namespace tova::sim
 {

@@ -1,4 +1,4 @@
-#include "BusKeyboard.h"
+#include "sim/BusKeyboard.h"
 
 #include <iostream>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KeyboardSimulator.h"
-#include "TimedDelivery.h"
+#include "sim/KeyboardSimulator.h"
+#include "sim/TimedDelivery.h"
 
-#include "MidiBusDevice.h"
+#include "device/MidiBusDevice.h"
 
 #include <atomic>
 #include <mutex>

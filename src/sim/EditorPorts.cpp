@@ -1,4 +1,4 @@
-#include "EditorPorts.h"
+#include "sim/EditorPorts.h"
 
 namespace tova::sim
 {

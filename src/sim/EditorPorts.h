@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SimulatorPortBackend.h"
+#include "sim/SimulatorPortBackend.h"
 
-#include "MidiBusHost.h"
+#include "device/MidiBusHost.h"
 
 namespace tova::sim
 {

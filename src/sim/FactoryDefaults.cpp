@@ -1,4 +1,4 @@
-#include "FactoryDefaults.h"
+#include "sim/FactoryDefaults.h"
 
 namespace tova::sim
 {

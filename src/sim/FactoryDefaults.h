@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BankLayout.h"
+#include "sim/BankLayout.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
-#include "KeyboardFirmware.h"
+#include "sim/KeyboardFirmware.h"
 
-#include "Packing.h"
+#include "core/Packing.h"
 
 namespace tova::sim
 {

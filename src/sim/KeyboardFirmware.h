@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegisterBank.h"
-#include "RequestHandler.h"
+#include "sim/RegisterBank.h"
+#include "sim/RequestHandler.h"
 
 namespace tova::sim
 {

@@ -1,4 +1,4 @@
-#include "KeyboardModel.h"
+#include "sim/KeyboardModel.h"
 
 namespace tova::sim
 {

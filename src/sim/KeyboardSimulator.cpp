@@ -1,4 +1,4 @@
-#include "KeyboardSimulator.h"
+#include "sim/KeyboardSimulator.h"
 
 namespace tova::sim
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BootLoader.h"
-#include "KeyboardFirmware.h"
-#include "RegisterBank.h"
-#include "SimConfig.h"
+#include "sim/BootLoader.h"
+#include "sim/KeyboardFirmware.h"
+#include "sim/RegisterBank.h"
+#include "sim/SimConfig.h"
 
 #include <functional>
 #include <memory>

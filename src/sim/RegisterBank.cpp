@@ -1,6 +1,6 @@
-#include "RegisterBank.h"
+#include "sim/RegisterBank.h"
 
-#include "FactoryDefaults.h"
+#include "sim/FactoryDefaults.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BankLayout.h"
-#include "DeviceStatus.h"
+#include "sim/BankLayout.h"
+#include "sim/DeviceStatus.h"
 
 namespace tova::sim
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SimFrames.h"
+#include "sim/SimFrames.h"
 
 namespace tova::sim
 {

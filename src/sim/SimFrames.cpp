@@ -1,6 +1,6 @@
-#include "SimFrames.h"
+#include "sim/SimFrames.h"
 
-#include "Packing.h"
+#include "core/Packing.h"
 
 namespace tova::sim
 {

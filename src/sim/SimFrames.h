@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyboardModel.h"
+#include "sim/KeyboardModel.h"
 
-#include "SysexCodec.h"
+#include "core/SysexCodec.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // tova-sim: one simulated keyboard on the virtual MIDI bus.
-#include "BusKeyboard.h"
+#include "sim/BusKeyboard.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,6 +1,6 @@
-#include "SimulatorPortBackend.h"
+#include "sim/SimulatorPortBackend.h"
 
-#include "TimedDelivery.h"
+#include "sim/TimedDelivery.h"
 
 #include <algorithm>
 #include <mutex>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KeyboardSimulator.h"
+#include "sim/KeyboardSimulator.h"
 
-#include "MidiPortBackend.h"
+#include "device/MidiPortBackend.h"
 
 namespace tova::sim
 {

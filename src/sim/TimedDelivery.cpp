@@ -1,4 +1,4 @@
-#include "TimedDelivery.h"
+#include "sim/TimedDelivery.h"
 
 #if defined(__linux__)
 #include <sys/prctl.h>

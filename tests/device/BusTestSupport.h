@@ -3,8 +3,8 @@
 // Helpers for tests that run the virtual MIDI bus over real sockets. Every wait is bounded by a
 // deadline and ends as soon as its condition holds: nothing sleeps for a fixed time.
 
-#include "BusSocket.h"
-#include "MidiBusFrames.h"
+#include "device/BusSocket.h"
+#include "device/MidiBusFrames.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,9 +1,9 @@
 // The same dialogue across a process boundary: tova-sim plugged into the virtual MIDI bus, the
 // controller listening on it. Waits are bounded polls on the link's state, never fixed sleeps.
 
-#include "HeadlessHost.h"
-#include "MidiBusHost.h"
-#include "MidiController.h"
+#include "device/HeadlessHost.h"
+#include "device/MidiBusHost.h"
+#include "device/MidiController.h"
 
 #include <gtest/gtest.h>
 

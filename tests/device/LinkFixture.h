@@ -5,10 +5,10 @@
 // Replies are delivered inside send() (or held, in Manual mode) and handled by settle(), so a
 // test drives the whole dialogue without a message loop or a clock.
 
-#include "HeadlessHost.h"
-#include "MidiController.h"
-#include "SimConfig.h"
-#include "SimulatorPortBackend.h"
+#include "device/HeadlessHost.h"
+#include "device/MidiController.h"
+#include "sim/SimConfig.h"
+#include "sim/SimulatorPortBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MidiBusFrames.h"
+#include "device/MidiBusFrames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MidiBusHost.h"
+#include "device/MidiBusHost.h"
 #include "BusTestSupport.h"
-#include "MidiBusDevice.h"
+#include "device/MidiBusDevice.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // what the test injects: for detection cases the simulator does not model (boot loader port,
 // Vexlink adapter, lists that disagree).
 
-#include "HeadlessHost.h"
-#include "MidiController.h"
-#include "MidiPortBackend.h"
-#include "Packing.h"
-#include "SysexCodec.h"
+#include "core/Packing.h"
+#include "core/SysexCodec.h"
+#include "device/HeadlessHost.h"
+#include "device/MidiController.h"
+#include "device/MidiPortBackend.h"
 
 #include <map>
 

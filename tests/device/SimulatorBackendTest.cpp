@@ -1,6 +1,6 @@
 // Simulated keyboards as port pairs: listing, delivery modes, unplugging and faults seen through
 // the ports the controller opens.
-#include "SimulatorPortBackend.h"
+#include "sim/SimulatorPortBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // tova-sim as its own process on the virtual MIDI bus, seen from the editor's side of the bus.
 #include "BusTestSupport.h"
-#include "MidiBusHost.h"
-#include "RegisterMap.h"
-#include "SysexCodec.h"
+#include "core/RegisterMap.h"
+#include "core/SysexCodec.h"
+#include "device/MidiBusHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The keyboard simulator against the editor's own codec and register map: the two are written
 // apart, so every agreement checked here is one the real keyboard and the editor must share.
-#include "KeyboardSimulator.h"
-#include "Packing.h"
-#include "RegisterMap.h"
-#include "SysexCodec.h"
+#include "core/Packing.h"
+#include "core/RegisterMap.h"
+#include "core/SysexCodec.h"
+#include "sim/KeyboardSimulator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the host and as the device, with the stream cut into chunks chosen by the input; every frame
 // it passes on must be one the protocol allows, and chunking must not change the result.
 
-#include "MidiBusFrames.h"
+#include "device/MidiBusFrames.h"
 
 #include <cstdlib>
 

@@ -8,8 +8,8 @@
 //   byte 2  firmware version in tenths (2.1 = 21); also the request's argument byte
 // Seeds in seeds/replies/ follow the same layout.
 
-#include "Packing.h"
-#include "SysexCodec.h"
+#include "core/Packing.h"
+#include "core/SysexCodec.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "PanelTestSupport.h"
 
-#include "KeyboardChooserItems.h"
+#include "maintenance/KeyboardChooserItems.h"
 
 namespace tova::test
 {

@@ -1,8 +1,8 @@
 // The Misc panel against simulated keyboards: MIDI Out routing on USB keyboards, auto shutdown on
 // Air keyboards, the keyboards without the register, and failed writes.
 
-#include "MiscClass.h"
 #include "PanelTestSupport.h"
+#include "panels/MiscClass.h"
 
 namespace tova::test
 {

@@ -3,12 +3,12 @@
 // What the parameter panels' tests ask of a simulated keyboard beside the window fixture: its
 // registers in its own numbering, the writes it received, and a user's click on a button.
 
-#include "BankLayout.h"
-#include "KeyboardSimulator.h"
-#include "Packing.h"
 #include "ShellFixture.h"
-#include "SimFrames.h"
-#include "SysexCodec.h"
+#include "core/Packing.h"
+#include "core/SysexCodec.h"
+#include "sim/BankLayout.h"
+#include "sim/KeyboardSimulator.h"
+#include "sim/SimFrames.h"
 
 #include <gtest/gtest.h>
 

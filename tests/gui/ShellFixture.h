@@ -6,12 +6,12 @@
 // drive detection and the dialogue. Message boxes are recorded instead of opened, and the
 // settings file is a temporary one.
 
-#include "LookAndFeelCustom.h"
-#include "MainContent.h"
-#include "MidiController.h"
-#include "PageClasses.h"
-#include "SimConfig.h"
-#include "SimulatorPortBackend.h"
+#include "app/LookAndFeelCustom.h"
+#include "app/MainContent.h"
+#include "app/PageClasses.h"
+#include "device/MidiController.h"
+#include "sim/SimConfig.h"
+#include "sim/SimulatorPortBackend.h"
 
 #include <gtest/gtest.h>
 

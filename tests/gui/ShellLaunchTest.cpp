@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "LaunchOptions.h"
-#include "SnapshotTaker.h"
+#include "app/LaunchOptions.h"
+#include "app/SnapshotTaker.h"
 
 namespace tova::test
 {

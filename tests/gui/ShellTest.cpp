@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "TabCaption.h"
+#include "app/TabCaption.h"
 
 namespace tova::test
 {

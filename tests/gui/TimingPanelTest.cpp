@@ -1,10 +1,10 @@
 // The Timings panel against simulated keyboards: what a read shows, what slider moves write and
 // when, and what the panel shows after a write fails.
 
-#include "MiscClass.h"
-#include "PanelBackdrop.h"
 #include "PanelTestSupport.h"
-#include "TimingClass.h"
+#include "panels/MiscClass.h"
+#include "panels/PanelBackdrop.h"
+#include "panels/TimingClass.h"
 
 namespace tova::test
 {

@@ -1,4 +1,4 @@
-#include "MiscOptions.h"
+#include "core/MiscOptions.h"
 #include "TestMaps.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Packing.h"
+#include "core/Packing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TimingRules.h"
+#include "core/TimingRules.h"
 #include "TestMaps.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "RegisterMap.h"
 #include "TestMaps.h"
+#include "core/RegisterMap.h"
 
 #include <gtest/gtest.h>
 

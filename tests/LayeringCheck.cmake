@@ -1,0 +1,42 @@
+# Each source folder may include only the folders below it. Run by CTest:
+#   cmake -DSRC=<repo>/src -P LayeringCheck.cmake
+# An include of a folder not in the list (or a bare include naming no folder) fails the test
+# with the file and line, so a loop between layers shows up before it is linked.
+cmake_minimum_required(VERSION 3.22)
+
+set(allowed_core    core)
+set(allowed_device  core device)
+set(allowed_sim     core device sim)
+set(allowed_cli     core device sim cli)
+set(allowed_ui      core device ui)
+set(allowed_online  core device ui online)
+set(allowed_panels  core device ui panels)
+set(allowed_maintenance core device ui online maintenance)
+set(allowed_bluetooth   core device ui online bluetooth)
+set(allowed_app     core device sim ui online panels maintenance bluetooth app)
+
+set(failures "")
+foreach(folder core device sim cli ui online panels maintenance bluetooth app)
+    file(GLOB files ${SRC}/${folder}/*.h ${SRC}/${folder}/*.cpp)
+    foreach(f ${files})
+        file(STRINGS ${f} lines REGEX "^#include \"")
+        foreach(line ${lines})
+            string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" header "${line}")
+            string(FIND "${header}" "/" slash)
+            if(slash EQUAL -1)
+                list(APPEND failures "${f}: ${header} names no folder")
+                continue()
+            endif()
+            string(SUBSTRING "${header}" 0 ${slash} used)
+            if(NOT used IN_LIST allowed_${folder})
+                list(APPEND failures "${f}: ${folder}/ may not include ${header}")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(failures)
+    list(JOIN failures "\n" text)
+    message(FATAL_ERROR "Layering:\n${text}")
+endif()
+message(STATUS "Layering: every include stays within its layer")
