@@ -32,7 +32,7 @@ bool parseLaunchOptions(const juce::StringArray& args, LaunchOptions& out, juce:
                 return false;
             sim::SimConfig config;
             juce::String why;
-            if (!sim::parseSimSpec(v, config, why))
+            if (!sim::parseSimulatedKeyboard(v, config, why))
             {
                 error = "--simulate " + v + ": " + why;
                 return false;

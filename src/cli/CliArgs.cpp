@@ -15,7 +15,7 @@ void printErr(const juce::String& text)
     std::cerr << text.toStdString() << std::endl;
 }
 
-bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSpec>& table)
+bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionDefinition>& table)
 {
     options.clear();
     rest.clear();
@@ -34,7 +34,7 @@ bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSp
             optionsEnded = true;
             continue;
         }
-        const OptionSpec* known = nullptr;
+        const OptionDefinition* known = nullptr;
         for (const auto& s : table)
             if (arg == s.name)
                 known = &s;
@@ -132,7 +132,7 @@ juce::String hexBytes(const std::vector<uint8_t>& bytes)
     return parts.joinIntoString(" ");
 }
 
-std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> table)
+std::vector<OptionDefinition> withIdentityOptions(std::vector<OptionDefinition> table)
 {
     table.push_back({"--keys", true});
     table.push_back({"--air", false});

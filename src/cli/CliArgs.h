@@ -16,7 +16,7 @@ constexpr int kExitUsage = 2; // a usage error or a refused request; the reason 
 void printOut(const juce::String& text);
 void printErr(const juce::String& text);
 
-struct OptionSpec
+struct OptionDefinition
 {
     const char* name; // "--json"
     bool takesValue;  // "--fw 2.1"
@@ -28,7 +28,7 @@ class ParsedArgs
 {
 public:
     // false when an option is unknown or lacks its value; error() then says which.
-    bool parse(const juce::StringArray& args, const std::vector<OptionSpec>& table);
+    bool parse(const juce::StringArray& args, const std::vector<OptionDefinition>& table);
 
     bool has(const juce::String& option) const { return options.containsKey(option); }
     juce::String value(const juce::String& option) const { return options[option]; }
@@ -54,7 +54,7 @@ bool parseHexBytes(const juce::StringArray& words, std::vector<uint8_t>& bytes, 
 juce::String hexBytes(const std::vector<uint8_t>& bytes);
 
 // The identity a keyboard would report: --keys 25|37 [--air] --bl X.Y --fw X.Y.
-std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> table);
+std::vector<OptionDefinition> withIdentityOptions(std::vector<OptionDefinition> table);
 bool identityFromArgs(const ParsedArgs& args, DeviceIdentity& identity, juce::String& error);
 
 } // namespace tova::cli

@@ -65,7 +65,7 @@ struct Arguments
 juce::String parseArguments(int argc, char** argv, Arguments& args)
 {
     bool haveModel = false;
-    // Simulator options shared with --simulate specs, by flag.
+    // Simulator options shared with --simulate descriptions, by flag.
     struct SimFlag
     {
         const char* flag;
@@ -122,7 +122,7 @@ juce::String parseArguments(int argc, char** argv, Arguments& args)
         {
             SimConfig named; // the name's checks only; versions may come before or after it
             juce::String error;
-            if (value.containsChar(',') || !tova::sim::parseSimSpec(value, named, error))
+            if (value.containsChar(',') || !tova::sim::parseSimulatedKeyboard(value, named, error))
                 return "bad model name \"" + value + "\"" + (error.isEmpty() ? juce::String() : ": " + error);
             args.config.portName = named.portName;
             haveModel = true;
