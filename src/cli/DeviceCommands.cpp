@@ -1,5 +1,7 @@
 #include "cli/DeviceCommands.h"
 
+#include "cli/CliArgs.h"
+
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
 #include "sim/EditorPorts.h"
@@ -37,58 +39,16 @@ int fail(int code, const juce::String& text)
 
 bool parseOptions(const juce::StringArray& args, Options& options, juce::String& error)
 {
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        auto value = [&](juce::String& out)
-        {
-            if (i + 1 >= args.size())
-            {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        juce::String v;
-        if (arg == "--simulate")
-        {
-            if (!value(v))
-                return false;
-            options.simulate.add(v);
-        }
-        else if (arg == "--midi-bus")
-        {
-            if (!value(options.bus))
-                return false;
-        }
-        else if (arg == "--device")
-        {
-            if (!value(v))
-                return false;
-            if (!v.containsOnly("0123456789") || v.isEmpty())
-            {
-                error = "--device takes a keyboard number (0, 1, ...)";
-                return false;
-            }
-            options.device = v.getIntValue();
-        }
-        else if (arg == "--wait")
-        {
-            if (!value(v))
-                return false;
-            options.waitSeconds = v.getDoubleValue();
-            if (!v.containsOnly("0123456789.") || options.waitSeconds <= 0)
-            {
-                error = "--wait takes a number of seconds";
-                return false;
-            }
-        }
-        else if (arg == "--json")
-            options.json = true;
-        else
-            options.words.add(arg);
-    }
+    const ParsedCommandLine parsed = deviceCommandLine().parse(args);
+    error = parsed.error();
+    if (!parsed.ok())
+        return false;
+    options.simulate = parsed.all("--simulate");
+    options.bus = parsed.text("--midi-bus");
+    options.device = int(parsed.integer("--device", 0));
+    options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
+    options.json = parsed.has("--json");
+    options.words = parsed.positionals();
     return true;
 }
 
@@ -411,30 +371,7 @@ int factoryReset(Session& session)
     std::cout << "Factory reset done" << std::endl;
     return dumpAll(session);
 }
-
-const juce::StringArray kCommands{"ports", "info", "dump", "get", "set", "reset"};
 } // namespace
-
-bool isDeviceCommand(const juce::String& name)
-{
-    return kCommands.contains(name);
-}
-
-juce::String deviceCommandsUsage()
-{
-    return "  tovactl [OPTIONS] ports                 the MIDI port pairs seen, backend by backend\n"
-           "  tovactl [OPTIONS] info [--json]         identify the keyboard\n"
-           "  tovactl [OPTIONS] dump [--json]         read every register\n"
-           "  tovactl [OPTIONS] get REG               read one register\n"
-           "  tovactl [OPTIONS] set REG WORD...       write one register\n"
-           "  tovactl [OPTIONS] reset                 factory reset, then read every register\n"
-           "OPTIONS:\n"
-           "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice "
-           "for two)\n"
-           "  --midi-bus PATH    listen for keyboards on the virtual MIDI bus\n"
-           "  --device N         the keyboard to use when several are attached (0 = first)\n"
-           "  --wait S           seconds to wait for a keyboard (default 5)\n";
-}
 
 int runDeviceCommand(const juce::StringArray& args)
 {
