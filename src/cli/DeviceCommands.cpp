@@ -142,10 +142,14 @@ public:
         controller.connectNow();
         const auto identified = [&]
         { return controller.isKeyboardConnected() || controller.isBootLoaderConnected(); };
+        // A choice beyond the last scan's list names no keyboard: the controller would fall back
+        // to the first port, so it is never taken as found.
+        const auto keyboardsFound = [&] { return std::max(0, host->chooserCount); };
         const bool found = runUntil(
             [&]
             {
-                if (identified() && controller.selectedDevice == options.device)
+                if (identified() && controller.selectedDevice == options.device &&
+                    options.device < keyboardsFound())
                     return true;
                 // Several keyboards: the first scan fills the chooser; the next takes the choice.
                 if (host->chooserCount > 1 && controller.selectedDevice != options.device &&
@@ -156,10 +160,9 @@ public:
             options.waitSeconds);
         if (found)
             return kOk;
-        if (options.device > 0 && host->chooserCount >= 0 &&
-            options.device >= std::max(1, host->chooserCount))
+        if (options.device > 0)
             return fail(kNotFound, "No keyboard #" + juce::String(options.device) + ": " +
-                                       juce::String(std::max(0, host->chooserCount)) + " found");
+                                       juce::String(keyboardsFound()) + " found");
         return fail(kNotFound, sysex::errorText(17));
     }
 

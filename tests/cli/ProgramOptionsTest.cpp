@@ -1,5 +1,6 @@
 // The options of tovactl's keyboard commands and of tova-sim, as a user types them: values that
-// cannot be meant are refused before anything is opened.
+// cannot be meant are refused before anything is opened, and a keyboard choice that names no
+// keyboard is never replaced by another keyboard.
 
 #include <juce_core/juce_core.h>
 
@@ -74,6 +75,25 @@ TEST(TovactlOptions, ValuesThatCannotBeMeantAreRefusedAsUsageErrors)
                    {{"--midi-bus", "--wait", "1", "info"}, 2, "--midi-bus needs a value"},
                    {{"--simulate", "Tova37", "info", "--colour"}, 2, "unknown option --colour"},
                });
+}
+
+// The chooser lists the keyboards found; a number beyond the list is refused with the count,
+// whether one, two or no keyboards are attached. The controller takes up the choice at its second
+// tick (the first looks for boot loaders), so the wait covers two ticks.
+TEST(TovactlOptions, AChoiceBeyondTheKeyboardsFoundIsRefused)
+{
+    expectRuns(
+        TOVACTL_BINARY,
+        {
+            {{"--simulate", "Tova37", "--simulate", "Tova25", "--device", "2", "--wait", "2.5", "info"},
+             3,
+             "No keyboard #2: 2 found"},
+            {{"--simulate", "Tova37", "--device", "1", "--wait", "2.5", "info"},
+             3,
+             "No keyboard #1: 1 found"},
+            {{"--device", "1", "--wait", "0.5", "info"}, 3, "No keyboard #1: 0 found"},
+            {{"--simulate", "Tova37", "--simulate", "Tova25", "--device", "1", "info"}, 0, ""},
+        });
 }
 
 TEST(TovaSimOptions, ValuesThatCannotBeMeantAreRefusedAsUsageErrors)
