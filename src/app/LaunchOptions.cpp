@@ -1,78 +1,64 @@
 #include "app/LaunchOptions.h"
 
 #include "app/MainContent.h"
+#include "core/CommandLine.h"
 #include "sim/SimConfig.h"
 
 namespace tova
 {
 
+namespace
+{
+
+const CommandLine& launchCommandLine()
+{
+    static const CommandLine line({
+        {"--simulate", OptionKind::NonEmptyText, 0, 0, "", true},
+        {"--midi-bus", OptionKind::NonEmptyText},
+        {"--snapshot", OptionKind::NonEmptyText},
+        {"--tab", OptionKind::Integer, 0, kTabCount - 1, "a tab number"},
+    });
+    return line;
+}
+
+} // namespace
+
 bool parseLaunchOptions(const juce::StringArray& args, LaunchOptions& out, juce::String& error)
 {
-    LaunchOptions options;
-    bool tabGiven = false;
-    for (int i = 0; i < args.size(); ++i)
+    const ParsedCommandLine parsed = launchCommandLine().parse(args);
+    if (!parsed.ok())
     {
-        const auto arg = args[i].trim();
-        if (arg.isEmpty())
-            continue;
-        auto value = [&](juce::String& v)
+        error = parsed.error();
+        return false;
+    }
+    // A desktop launcher may hand over blank arguments; they carry nothing.
+    for (const auto& extra : parsed.positionals())
+        if (extra.trim().isNotEmpty())
         {
-            if (i + 1 >= args.size() || args[i + 1].startsWith("--"))
-            {
-                error = arg + " needs a value";
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        juce::String v;
-        if (arg == "--simulate")
-        {
-            if (!value(v))
-                return false;
-            sim::SimConfig config;
-            juce::String why;
-            if (!sim::parseSimSpec(v, config, why))
-            {
-                error = "--simulate " + v + ": " + why;
-                return false;
-            }
-            options.simulate.add(v);
-        }
-        else if (arg == "--midi-bus")
-        {
-            if (!value(options.midiBus))
-                return false;
-        }
-        else if (arg == "--snapshot")
-        {
-            if (!value(v))
-                return false;
-            options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile(v);
-        }
-        else if (arg == "--tab")
-        {
-            if (!value(v))
-                return false;
-            if (v.isEmpty() || !v.containsOnly("0123456789") || v.getIntValue() >= kTabCount)
-            {
-                error = "--tab takes a tab number from 0 to " + juce::String(kTabCount - 1);
-                return false;
-            }
-            options.tab = v.getIntValue();
-            tabGiven = true;
-        }
-        else
-        {
-            error = "unknown option " + arg;
+            error = "unexpected argument " + extra.quoted();
             return false;
         }
+    LaunchOptions options;
+    for (const auto& simulated : parsed.all("--simulate"))
+    {
+        sim::SimConfig config;
+        juce::String why;
+        if (!sim::parseSimulatedKeyboard(simulated, config, why))
+        {
+            error = "--simulate " + simulated + ": " + why;
+            return false;
+        }
+        options.simulate.add(simulated);
     }
-    if (tabGiven && !options.isSnapshot())
+    options.midiBus = parsed.text("--midi-bus");
+    if (parsed.has("--snapshot"))
+        options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile(parsed.text("--snapshot"));
+    if (parsed.has("--tab") && !options.isSnapshot())
     {
         error = "--tab goes with --snapshot";
         return false;
     }
+    options.tab = int(parsed.integer("--tab", 0));
     out = options;
     return true;
 }

@@ -15,52 +15,16 @@ void printErr(const juce::String& text)
     std::cerr << text.toStdString() << std::endl;
 }
 
-bool ParsedArgs::parse(const juce::StringArray& args, const std::vector<OptionSpec>& table)
+const CommandLine& deviceCommandLine()
 {
-    options.clear();
-    rest.clear();
-    why.clear();
-    bool optionsEnded = false;
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const juce::String& arg = args[i];
-        if (optionsEnded || !arg.startsWith("--"))
-        {
-            rest.add(arg);
-            continue;
-        }
-        if (arg == "--")
-        {
-            optionsEnded = true;
-            continue;
-        }
-        const OptionSpec* known = nullptr;
-        for (const auto& s : table)
-            if (arg == s.name)
-                known = &s;
-        if (known == nullptr)
-        {
-            why = "unknown option " + arg;
-            return false;
-        }
-        if (options.containsKey(arg))
-        {
-            why = arg + " given twice";
-            return false;
-        }
-        if (!known->takesValue)
-        {
-            options.set(arg, "1");
-            continue;
-        }
-        if (i + 1 >= args.size() || args[i + 1].startsWith("--"))
-        {
-            why = arg + " needs a value";
-            return false;
-        }
-        options.set(arg, args[++i]);
-    }
-    return true;
+    static const CommandLine line({
+        {"--simulate", OptionKind::NonEmptyText, 0, 0, "", true},
+        {"--midi-bus", OptionKind::NonEmptyText},
+        {"--device", OptionKind::Integer, 0, kMaxKeyboardNumber, "a keyboard number"},
+        {"--wait", OptionKind::Decimal, kMinWaitSeconds, kMaxWaitSeconds, "a number of seconds"},
+        {"--json"},
+    });
+    return line;
 }
 
 bool parseVersion(const juce::String& text, float& version)
@@ -132,28 +96,28 @@ juce::String hexBytes(const std::vector<uint8_t>& bytes)
     return parts.joinIntoString(" ");
 }
 
-std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> table)
+std::vector<OptionDefinition> withIdentityOptions(std::vector<OptionDefinition> table)
 {
-    table.push_back({"--keys", true});
-    table.push_back({"--air", false});
-    table.push_back({"--bl", true});
-    table.push_back({"--fw", true});
+    table.push_back({"--keys", OptionKind::Text});
+    table.push_back({"--air"});
+    table.push_back({"--bl", OptionKind::Text});
+    table.push_back({"--fw", OptionKind::Text});
     return table;
 }
 
-bool identityFromArgs(const ParsedArgs& args, DeviceIdentity& identity, juce::String& error)
+bool identityFromArgs(const ParsedCommandLine& args, DeviceIdentity& identity, juce::String& error)
 {
-    const juce::String keys = args.value("--keys");
+    const juce::String keys = args.text("--keys");
     if (!args.has("--keys"))
         error = "--keys 25|37 is required";
     else if (keys != "25" && keys != "37")
         error = "--keys must be 25 or 37, not " + keys;
     else if (!args.has("--bl") || !args.has("--fw"))
         error = "--bl X.Y and --fw X.Y are required";
-    else if (!parseVersion(args.value("--bl"), identity.bootLoaderVersion))
-        error = "--bl must be a version such as 1.6, not " + args.value("--bl");
-    else if (!parseVersion(args.value("--fw"), identity.firmwareVersion))
-        error = "--fw must be a version such as 2.1, not " + args.value("--fw");
+    else if (!parseVersion(args.text("--bl"), identity.bootLoaderVersion))
+        error = "--bl must be a version such as 1.6, not " + args.text("--bl");
+    else if (!parseVersion(args.text("--fw"), identity.firmwareVersion))
+        error = "--fw must be a version such as 2.1, not " + args.text("--fw");
     if (error.isNotEmpty())
         return false;
     identity.keyCount = keys.getIntValue();

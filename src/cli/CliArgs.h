@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CommandLine.h"
 #include "core/DeviceIdentity.h"
 
 #include <juce_core/juce_core.h>
@@ -12,34 +13,17 @@ namespace tova::cli
 constexpr int kExitOk = 0;
 constexpr int kExitUsage = 2; // a usage error or a refused request; the reason is on stderr
 
+constexpr int kMaxKeyboardNumber = 999;   // --device: far more keyboards than a computer has ports for
+constexpr double kMinWaitSeconds = 0.01;  // --wait: a scan needs some time to be answered at all
+constexpr double kMaxWaitSeconds = 86400; // --wait: a day; anything longer is a typing error
+
 // Whole lines to standard output and standard error.
 void printOut(const juce::String& text);
 void printErr(const juce::String& text);
 
-struct OptionSpec
-{
-    const char* name; // "--json"
-    bool takesValue;  // "--fw 2.1"
-};
-
-// The options and positional arguments of one command line. Options may stand anywhere; "--"
-// makes everything after it positional.
-class ParsedArgs
-{
-public:
-    // false when an option is unknown or lacks its value; error() then says which.
-    bool parse(const juce::StringArray& args, const std::vector<OptionSpec>& table);
-
-    bool has(const juce::String& option) const { return options.containsKey(option); }
-    juce::String value(const juce::String& option) const { return options[option]; }
-    const juce::StringArray& positionals() const { return rest; }
-    const juce::String& error() const { return why; }
-
-private:
-    juce::StringPairArray options{false};
-    juce::StringArray rest;
-    juce::String why;
-};
+// The options of the commands that talk to a keyboard (ports, info, dump, get, set, reset),
+// which may stand anywhere on the line: --simulate (repeatable), --midi-bus, --device, --wait, --json.
+const CommandLine& deviceCommandLine();
 
 // "1.6", "2", "10.0": a non-negative decimal version.
 bool parseVersion(const juce::String& text, float& version);
@@ -54,7 +38,7 @@ bool parseHexBytes(const juce::StringArray& words, std::vector<uint8_t>& bytes, 
 juce::String hexBytes(const std::vector<uint8_t>& bytes);
 
 // The identity a keyboard would report: --keys 25|37 [--air] --bl X.Y --fw X.Y.
-std::vector<OptionSpec> withIdentityOptions(std::vector<OptionSpec> table);
-bool identityFromArgs(const ParsedArgs& args, DeviceIdentity& identity, juce::String& error);
+std::vector<OptionDefinition> withIdentityOptions(std::vector<OptionDefinition> table);
+bool identityFromArgs(const ParsedCommandLine& args, DeviceIdentity& identity, juce::String& error);
 
 } // namespace tova::cli

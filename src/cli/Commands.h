@@ -13,6 +13,7 @@ struct Command
     const char* usage;   // what follows the name
     const char* summary; // one line for --help
     const char* details; // further help lines, or nullptr
+    // nullptr for a command that talks to a keyboard: runDeviceCommand runs those.
     int (*run)(const Command& self, const juce::StringArray& args);
 };
 

@@ -1,5 +1,7 @@
 #include "cli/DeviceCommands.h"
 
+#include "cli/CliArgs.h"
+
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
 #include "sim/EditorPorts.h"
@@ -37,58 +39,16 @@ int fail(int code, const juce::String& text)
 
 bool parseOptions(const juce::StringArray& args, Options& options, juce::String& error)
 {
-    for (int i = 0; i < args.size(); ++i)
-    {
-        const auto& arg = args[i];
-        auto value = [&](juce::String& out)
-        {
-            if (i + 1 >= args.size())
-            {
-                error = arg + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        juce::String v;
-        if (arg == "--simulate")
-        {
-            if (!value(v))
-                return false;
-            options.simulate.add(v);
-        }
-        else if (arg == "--midi-bus")
-        {
-            if (!value(options.bus))
-                return false;
-        }
-        else if (arg == "--device")
-        {
-            if (!value(v))
-                return false;
-            if (!v.containsOnly("0123456789") || v.isEmpty())
-            {
-                error = "--device takes a keyboard number (0, 1, ...)";
-                return false;
-            }
-            options.device = v.getIntValue();
-        }
-        else if (arg == "--wait")
-        {
-            if (!value(v))
-                return false;
-            options.waitSeconds = v.getDoubleValue();
-            if (!v.containsOnly("0123456789.") || options.waitSeconds <= 0)
-            {
-                error = "--wait takes a number of seconds";
-                return false;
-            }
-        }
-        else if (arg == "--json")
-            options.json = true;
-        else
-            options.words.add(arg);
-    }
+    const ParsedCommandLine parsed = deviceCommandLine().parse(args);
+    error = parsed.error();
+    if (!parsed.ok())
+        return false;
+    options.simulate = parsed.all("--simulate");
+    options.bus = parsed.text("--midi-bus");
+    options.device = int(parsed.integer("--device", 0));
+    options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
+    options.json = parsed.has("--json");
+    options.words = parsed.positionals();
     return true;
 }
 
@@ -182,10 +142,14 @@ public:
         controller.connectNow();
         const auto identified = [&]
         { return controller.isKeyboardConnected() || controller.isBootLoaderConnected(); };
+        // A choice beyond the last scan's list names no keyboard: the controller would fall back
+        // to the first port, so it is never taken as found.
+        const auto keyboardsFound = [&] { return std::max(0, host->chooserCount); };
         const bool found = runUntil(
             [&]
             {
-                if (identified() && controller.selectedDevice == options.device)
+                if (identified() && controller.selectedDevice == options.device &&
+                    options.device < keyboardsFound())
                     return true;
                 // Several keyboards: the first scan fills the chooser; the next takes the choice.
                 if (host->chooserCount > 1 && controller.selectedDevice != options.device &&
@@ -196,10 +160,9 @@ public:
             options.waitSeconds);
         if (found)
             return kOk;
-        if (options.device > 0 && host->chooserCount >= 0 &&
-            options.device >= std::max(1, host->chooserCount))
+        if (options.device > 0)
             return fail(kNotFound, "No keyboard #" + juce::String(options.device) + ": " +
-                                       juce::String(std::max(0, host->chooserCount)) + " found");
+                                       juce::String(keyboardsFound()) + " found");
         return fail(kNotFound, sysex::errorText(17));
     }
 
@@ -411,30 +374,7 @@ int factoryReset(Session& session)
     std::cout << "Factory reset done" << std::endl;
     return dumpAll(session);
 }
-
-const juce::StringArray kCommands{"ports", "info", "dump", "get", "set", "reset"};
 } // namespace
-
-bool isDeviceCommand(const juce::String& name)
-{
-    return kCommands.contains(name);
-}
-
-juce::String deviceCommandsUsage()
-{
-    return "  tovactl [OPTIONS] ports                 the MIDI port pairs seen, backend by backend\n"
-           "  tovactl [OPTIONS] info [--json]         identify the keyboard\n"
-           "  tovactl [OPTIONS] dump [--json]         read every register\n"
-           "  tovactl [OPTIONS] get REG               read one register\n"
-           "  tovactl [OPTIONS] set REG WORD...       write one register\n"
-           "  tovactl [OPTIONS] reset                 factory reset, then read every register\n"
-           "OPTIONS:\n"
-           "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice "
-           "for two)\n"
-           "  --midi-bus PATH    listen for keyboards on the virtual MIDI bus\n"
-           "  --device N         the keyboard to use when several are attached (0 = first)\n"
-           "  --wait S           seconds to wait for a keyboard (default 5)\n";
-}
 
 int runDeviceCommand(const juce::StringArray& args)
 {

@@ -14,7 +14,8 @@ bool isDeviceCommand(const juce::String& name);
 // reported an error, 2 usage or refusal, 3 no keyboard found in time.
 int runDeviceCommand(const juce::StringArray& args);
 
-// The usage lines of these commands, for tovactl --help.
+// The usage lines of these commands and their options, for tovactl --help. This and
+// isDeviceCommand come from the help table in Main.cpp.
 juce::String deviceCommandsUsage();
 
 } // namespace tova::cli

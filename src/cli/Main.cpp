@@ -26,6 +26,53 @@ const Command kCommands[] = {
      runSysexDecode},
 };
 
+// The commands that talk to a keyboard. They run through runDeviceCommand, which takes the whole
+// line because their options may stand before the command's name; this table gives their help.
+const Command kDeviceCommands[] = {
+    {"ports", "", "the MIDI port pairs seen, backend by backend",
+     "Lists the input and output ports of every backend in the order the editor scans them: the\n"
+     "operating system's, the simulated keyboards' and the virtual MIDI bus's. Needs no keyboard.",
+     nullptr},
+    {"info", "[--json]", "identify the keyboard",
+     "Prints the model, serial number, firmware and boot-loader versions and the register count.\n"
+     "--json: the same as one JSON object.",
+     nullptr},
+    {"dump", "[--json]", "read every register",
+     "Reads the registers in the order of the editor's full read and prints each with its words.\n"
+     "--json: {\"registers\": [{\"index\", \"name\", \"words\"}, ...]}.",
+     nullptr},
+    {"get", "REG", "read one register", "REG is a register name as `tovactl map` shows it, or its index.",
+     nullptr},
+    {"set", "REG WORD...", "write one register",
+     "REG is a register name as `tovactl map` shows it, or its index; WORD is decimal or 0x-hex,\n"
+     "one for each word of the register. A value the keyboard's rules refuse is not sent.",
+     nullptr},
+    {"reset", "", "factory reset, then read every register",
+     "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
+};
+
+const char* const kDeviceOptions =
+    "OPTIONS:\n"
+    "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice for "
+    "two)\n"
+    "  --midi-bus PATH    listen for keyboards on the virtual MIDI bus\n"
+    "  --device N         the keyboard to use when several are attached (0 = first)\n"
+    "  --wait S           seconds to wait for a keyboard (default 5)\n";
+
+const char* const kExitCodes =
+    "Exit codes: 0 success, 1 the keyboard or the link reported an error, 2 usage error or refused\n"
+    "request (the reason is on stderr), 3 no keyboard found in time.";
+
+bool isKeyboardCommand(const Command& c)
+{
+    return c.run == nullptr;
+}
+
+juce::String nameAndUsage(const Command& c)
+{
+    return (juce::String(c.name) + " " + c.usage).trimEnd();
+}
+
 juce::StringArray nameWords(const Command& c)
 {
     return juce::StringArray::fromTokens(c.name, " ", "");
@@ -33,7 +80,7 @@ juce::StringArray nameWords(const Command& c)
 
 juce::String usageLine(const Command& c)
 {
-    return "usage: tovactl " + juce::String(c.name) + " " + c.usage;
+    return juce::String("usage: tovactl ") + (isKeyboardCommand(c) ? "[OPTIONS] " : "") + nameAndUsage(c);
 }
 
 juce::String helpText()
@@ -43,9 +90,7 @@ juce::String helpText()
     for (const auto& c : kCommands)
         text << "  " << c.name << " " << c.usage << "\n      " << c.summary << "\n";
     text << "\ncommands that talk to a keyboard:\n" << deviceCommandsUsage();
-    text << "\n'tovactl COMMAND --help' shows a command's details.\n"
-         << "Exit codes: 0 success, 1 the keyboard or the link reported an error, 2 usage error or refused\n"
-         << "request (the reason is on stderr), 3 no keyboard found in time.";
+    text << "\n'tovactl COMMAND --help' shows a command's details.\n" << kExitCodes;
     return text;
 }
 
@@ -54,6 +99,8 @@ juce::String commandHelp(const Command& c)
     juce::String text = usageLine(c) + "\n" + c.summary;
     if (c.details != nullptr)
         text << "\n\n" << c.details;
+    if (isKeyboardCommand(c))
+        text << "\n\n" << kDeviceOptions << "\n" << kExitCodes;
     return text;
 }
 
@@ -79,18 +126,31 @@ const Command* findCommand(const juce::StringArray& args, int& wordsUsed)
     return best;
 }
 
-// The first word that is neither a global device option nor its value names the command.
-bool talksToKeyboard(const juce::StringArray& args)
+// The first word that is neither a global device option nor its value names a command that talks
+// to a keyboard, or nothing.
+const Command* keyboardCommand(const juce::StringArray& args)
 {
-    static const juce::StringArray withValue{"--simulate", "--midi-bus", "--device", "--wait"};
+    const CommandLine& options = deviceCommandLine();
     for (int i = 0; i < args.size(); ++i)
     {
-        if (withValue.contains(args[i]))
-            ++i;
-        else if (args[i] != "--json")
-            return isDeviceCommand(args[i]);
+        if (const OptionDefinition* option = options.find(args[i]))
+        {
+            // As the parser does, an option is never taken for a value.
+            if (option->takesValue() && i + 1 < args.size() && !args[i + 1].startsWith("--"))
+                ++i;
+            continue;
+        }
+        for (const auto& c : kDeviceCommands)
+            if (args[i] == c.name)
+                return &c;
+        return nullptr;
     }
-    return false;
+    return nullptr;
+}
+
+bool asksForHelp(const juce::StringArray& args)
+{
+    return args.contains("--help") || args.contains("-h");
 }
 
 int run(const juce::StringArray& args)
@@ -106,8 +166,14 @@ int run(const juce::StringArray& args)
         return kExitOk;
     }
 
-    if (talksToKeyboard(args))
+    if (const Command* command = keyboardCommand(args))
     {
+        // Help needs no keyboard: it is answered before any port is opened.
+        if (asksForHelp(args))
+        {
+            printOut(commandHelp(*command));
+            return kExitOk;
+        }
         // The controller's timers and async updates need a message manager, though tovactl
         // drives them itself.
         juce::ScopedJuceInitialiser_GUI juce;
@@ -116,6 +182,11 @@ int run(const juce::StringArray& args)
 
     int wordsUsed = 0;
     const Command* command = findCommand(args, wordsUsed);
+    if (command == nullptr && asksForHelp(args))
+    {
+        printOut(helpText());
+        return kExitOk;
+    }
     if (command == nullptr)
     {
         juce::StringArray near;
@@ -130,7 +201,7 @@ int run(const juce::StringArray& args)
     }
 
     const juce::StringArray rest(args.strings.begin() + wordsUsed, args.size() - wordsUsed);
-    if (rest.contains("--help") || rest.contains("-h"))
+    if (asksForHelp(rest))
     {
         printOut(commandHelp(*command));
         return kExitOk;
@@ -139,6 +210,22 @@ int run(const juce::StringArray& args)
 }
 
 } // namespace
+
+bool isDeviceCommand(const juce::String& name)
+{
+    for (const auto& c : kDeviceCommands)
+        if (name == c.name)
+            return true;
+    return false;
+}
+
+juce::String deviceCommandsUsage()
+{
+    juce::String text;
+    for (const auto& c : kDeviceCommands)
+        text << "  tovactl [OPTIONS] " << nameAndUsage(c).paddedRight(' ', 22) << c.summary << "\n";
+    return text + kDeviceOptions;
+}
 
 int usageError(const Command& command, const juce::String& reason)
 {

@@ -105,8 +105,8 @@ juce::String mapAsTable(const RegisterMap& map)
 
 int runMap(const Command& self, const juce::StringArray& args)
 {
-    ParsedArgs parsed;
-    if (!parsed.parse(args, withIdentityOptions({{"--json", false}})))
+    const ParsedCommandLine parsed = CommandLine(withIdentityOptions({{"--json"}})).parse(args);
+    if (!parsed.ok())
         return usageError(self, parsed.error());
     if (!parsed.positionals().isEmpty())
         return usageError(self, "unexpected argument " + parsed.positionals()[0].quoted());

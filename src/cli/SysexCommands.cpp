@@ -189,15 +189,16 @@ int wordsFromLength(const std::vector<uint8_t>& bytes)
 
 int runSysexEncode(const Command& self, const juce::StringArray& args)
 {
-    ParsedArgs parsed;
-    if (!parsed.parse(args, withIdentityOptions({{"--device-byte", true}})))
+    const ParsedCommandLine parsed =
+        CommandLine(withIdentityOptions({{"--device-byte", OptionKind::Text}})).parse(args);
+    if (!parsed.ok())
         return usageError(self, parsed.error());
     DeviceIdentity identity;
     juce::String error;
     if (!identityFromArgs(parsed, identity, error))
         return usageError(self, error);
     uint32_t deviceByte = 0;
-    if (parsed.has("--device-byte") && !parseUnsigned(parsed.value("--device-byte"), 0x7F, deviceByte))
+    if (parsed.has("--device-byte") && !parseUnsigned(parsed.text("--device-byte"), 0x7F, deviceByte))
         return usageError(self, "--device-byte must be 0-127 (decimal or 0x-hex)");
 
     const juce::StringArray& pos = parsed.positionals();
@@ -263,8 +264,9 @@ int runSysexEncode(const Command& self, const juce::StringArray& args)
 
 int runSysexDecode(const Command& self, const juce::StringArray& args)
 {
-    ParsedArgs parsed;
-    if (!parsed.parse(args, {{"--words", true}, {"--json", false}, {"--fw", true}}))
+    const ParsedCommandLine parsed =
+        CommandLine({{"--words", OptionKind::Text}, {"--json"}, {"--fw", OptionKind::Text}}).parse(args);
+    if (!parsed.ok())
         return usageError(self, parsed.error());
     std::vector<uint8_t> bytes;
     juce::String error;
@@ -279,11 +281,11 @@ int runSysexDecode(const Command& self, const juce::StringArray& args)
     if (parsed.has("--words"))
     {
         uint32_t words = 0;
-        if (!parseUnsigned(parsed.value("--words"), uint32_t(kMaxRegisterWords), words) || words == 0)
+        if (!parseUnsigned(parsed.text("--words"), uint32_t(kMaxRegisterWords), words) || words == 0)
             return usageError(self, "--words must be 1-32");
         ctx.expectedWords = int(words);
     }
-    if (parsed.has("--fw") && !parseVersion(parsed.value("--fw"), ctx.firmwareVersion))
+    if (parsed.has("--fw") && !parseVersion(parsed.text("--fw"), ctx.firmwareVersion))
         return usageError(self, "--fw must be a version such as 2.1");
 
     const Reply reply = sysex::parseReply(bytes.data(), bytes.size(), ctx);

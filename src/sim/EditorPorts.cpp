@@ -16,7 +16,7 @@ bool makeEditorPorts(const juce::StringArray& simulate, const juce::String& busP
         {
             SimConfig config;
             juce::String why;
-            if (!parseSimSpec(description, config, why))
+            if (!parseSimulatedKeyboard(description, config, why))
             {
                 error = "--simulate " + description + ": " + why;
                 return false;

@@ -89,7 +89,7 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
     return false;
 }
 
-bool parseSimSpec(const juce::String& simulated, SimConfig& out, juce::String& error)
+bool parseSimulatedKeyboard(const juce::String& simulated, SimConfig& out, juce::String& error)
 {
     juce::StringArray parts;
     parts.addTokens(simulated, ",", "");

@@ -23,7 +23,7 @@ struct SimConfig
 // Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37
 // and air=0|1). Returns false with the reason in error when the text is malformed; out is then
 // left as it was.
-bool parseSimSpec(const juce::String& simulated, SimConfig& out, juce::String& error);
+bool parseSimulatedKeyboard(const juce::String& simulated, SimConfig& out, juce::String& error);
 
 // One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air"); tova-sim's
 // command line uses the same checks.

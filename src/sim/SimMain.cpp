@@ -1,6 +1,8 @@
 // tova-sim: one simulated keyboard on the virtual MIDI bus.
 #include "sim/BusKeyboard.h"
 
+#include "core/CommandLine.h"
+
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -42,15 +44,6 @@ int usageError(const juce::String& text)
     return 2;
 }
 
-// A non-negative whole number no larger than limit.
-bool parseCount(const juce::String& text, int limit, int& out)
-{
-    if (text.isEmpty() || text.length() > 7 || !text.containsOnly("0123456789") || text.getIntValue() > limit)
-        return false;
-    out = text.getIntValue();
-    return true;
-}
-
 struct Arguments
 {
     juce::String busPath;
@@ -61,106 +54,99 @@ struct Arguments
     double connectWaitSeconds = 5.0;
 };
 
+using tova::OptionKind;
+using Faults = tova::sim::KeyboardSimulator::Faults;
+
+constexpr double kMaxFaultCount = 1000000;
+constexpr double kMaxDelayMs = 3600000; // an hour
+constexpr double kMaxConnectWaitSeconds = 3600;
+
+// Simulator options shared with --simulate descriptions, by flag; SimConfig checks their values.
+struct SharedFlag
+{
+    const char* flag;
+    const char* key;
+};
+constexpr SharedFlag kSharedFlags[] = {
+    {"--bl", "bl"}, {"--fw", "fw"}, {"--serial", "serial"}, {"--latency-ms", "latency"}};
+
+struct FaultFlag
+{
+    const char* flag;
+    int Faults::*fault;
+};
+constexpr FaultFlag kFaultFlags[] = {
+    {"--drop-replies", &Faults::dropReplies},
+    {"--late-replies", &Faults::lateReplies},
+    {"--duplicate-replies", &Faults::duplicateReplies},
+    {"--bad-checksum-replies", &Faults::badChecksumReplies},
+    {"--error-status", &Faults::errorStatus},
+    {"--unplug-after", &Faults::unplugAfterRequests},
+};
+
+const tova::CommandLine& commandLine()
+{
+    static const tova::CommandLine line({
+        {"--verbose"},
+        {"--midi-bus", OptionKind::NonEmptyText},
+        {"--model", OptionKind::NonEmptyText},
+        {"--bl", OptionKind::Text},
+        {"--fw", OptionKind::Text},
+        {"--serial", OptionKind::Text},
+        {"--latency-ms", OptionKind::Text},
+        {"--drop-replies", OptionKind::Integer, 0, kMaxFaultCount, "a count"},
+        {"--late-replies", OptionKind::Integer, 0, kMaxFaultCount, "a count"},
+        {"--duplicate-replies", OptionKind::Integer, 0, kMaxFaultCount, "a count"},
+        {"--bad-checksum-replies", OptionKind::Integer, 0, kMaxFaultCount, "a count"},
+        {"--error-status", OptionKind::Integer, 0, 127, "a status"},
+        {"--unplug-after", OptionKind::Integer, 0, kMaxFaultCount, "a request count"},
+        {"--late-ms", OptionKind::Integer, 0, kMaxDelayMs, "a time in ms"},
+        {"--replug-ms", OptionKind::Integer, 0, kMaxDelayMs, "a time in ms"},
+        {"--connect-wait", OptionKind::Decimal, 0, kMaxConnectWaitSeconds, "a number of seconds"},
+    });
+    return line;
+}
+
 // Returns an error text, empty when the command line is good.
 juce::String parseArguments(int argc, char** argv, Arguments& args)
 {
-    bool haveModel = false;
-    // Simulator options shared with --simulate specs, by flag.
-    struct SimFlag
-    {
-        const char* flag;
-        const char* key;
-    };
-    constexpr SimFlag kSimFlags[] = {
-        {"--bl", "bl"}, {"--fw", "fw"}, {"--serial", "serial"}, {"--latency-ms", "latency"}};
-    struct CountFlag
-    {
-        const char* flag;
-        int limit;
-        int tova::sim::KeyboardSimulator::Faults::*fault;
-    };
-    using F = tova::sim::KeyboardSimulator::Faults;
-    const CountFlag kCountFlags[] = {
-        {"--drop-replies", 1000000, &F::dropReplies},
-        {"--late-replies", 1000000, &F::lateReplies},
-        {"--duplicate-replies", 1000000, &F::duplicateReplies},
-        {"--bad-checksum-replies", 1000000, &F::badChecksumReplies},
-        {"--error-status", 127, &F::errorStatus},
-        {"--unplug-after", 1000000, &F::unplugAfterRequests},
-    };
-
+    juce::StringArray words;
     for (int i = 1; i < argc; ++i)
+        words.add(juce::String::fromUTF8(argv[i]));
+    if (words.contains("--help") || words.contains("-h"))
     {
-        const juce::String arg(argv[i]);
-        if (arg == "--help" || arg == "-h")
-        {
-            args.help = true;
-            return {};
-        }
-        if (arg == "--verbose")
-        {
-            args.options.verbose = true;
-            continue;
-        }
-        if (i + 1 >= argc)
-            return "missing value after " + arg;
-        const juce::String value = juce::String::fromUTF8(argv[++i]);
+        args.help = true;
+        return {};
+    }
+    const tova::ParsedCommandLine parsed = commandLine().parse(words);
+    if (!parsed.ok())
+        return parsed.error();
+    if (!parsed.positionals().isEmpty())
+        return "unexpected argument " + parsed.positionals()[0].quoted();
 
-        if (arg == "--midi-bus")
-        {
-            args.busPath = value;
-            continue;
-        }
-        if (arg == "--connect-wait")
-        {
-            if (value.isEmpty() || !value.containsOnly("0123456789.") || value.getDoubleValue() > 3600)
-                return "--connect-wait takes a number of seconds";
-            args.connectWaitSeconds = value.getDoubleValue();
-            continue;
-        }
-        if (arg == "--model")
-        {
-            SimConfig named; // the name's checks only; versions may come before or after it
-            juce::String error;
-            if (value.containsChar(',') || !tova::sim::parseSimSpec(value, named, error))
-                return "bad model name \"" + value + "\"" + (error.isEmpty() ? juce::String() : ": " + error);
-            args.config.portName = named.portName;
-            haveModel = true;
-            continue;
-        }
-        bool known = false;
-        for (const auto& f : kSimFlags)
-            if (arg == f.flag)
-            {
-                juce::String error;
-                if (!tova::sim::applySimOption(f.key, value, args.config, error))
-                    return error;
-                known = true;
-            }
-        for (const auto& f : kCountFlags)
-            if (arg == f.flag)
-            {
-                int n = 0;
-                if (!parseCount(value, f.limit, n))
-                    return "bad value \"" + value + "\" for " + arg;
-                args.faults.*(f.fault) = n;
-                known = true;
-            }
-        if (arg == "--late-ms" || arg == "--replug-ms")
-        {
-            int n = 0;
-            if (!parseCount(value, 3600000, n))
-                return "bad value \"" + value + "\" for " + arg;
-            (arg == "--late-ms" ? args.options.lateMs : args.options.replugMs) = n;
-            known = true;
-        }
-        if (!known)
-            return "unknown option " + arg;
+    args.options.verbose = parsed.has("--verbose");
+    args.busPath = parsed.text("--midi-bus");
+    args.connectWaitSeconds = parsed.decimal("--connect-wait", args.connectWaitSeconds);
+    args.options.lateMs = int(parsed.integer("--late-ms", args.options.lateMs));
+    args.options.replugMs = int(parsed.integer("--replug-ms", args.options.replugMs));
+    for (const auto& f : kFaultFlags)
+        args.faults.*(f.fault) = int(parsed.integer(f.flag, args.faults.*(f.fault)));
+    for (const auto& f : kSharedFlags)
+    {
+        juce::String error;
+        if (parsed.has(f.flag) && !tova::sim::applySimOption(f.key, parsed.text(f.flag), args.config, error))
+            return error;
     }
     if (args.busPath.isEmpty())
         return "--midi-bus PATH is required";
-    if (!haveModel)
+    if (!parsed.has("--model"))
         return "--model NAME is required";
+    const juce::String model = parsed.text("--model");
+    SimConfig named; // the name's checks only; the versions come from their own flags
+    juce::String error;
+    if (model.containsChar(',') || !tova::sim::parseSimulatedKeyboard(model, named, error))
+        return "bad model name \"" + model + "\"" + (error.isEmpty() ? juce::String() : ": " + error);
+    args.config.portName = named.portName;
     return {};
 }
 

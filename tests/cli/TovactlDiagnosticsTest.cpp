@@ -61,6 +61,20 @@ const juce::String encode37 = "sysex encode " + id37 + " ";
 // clang-format off
 const CliCase kCases[] = {
     {"help", "--help", 0, nullptr, "sysex decode [--words N]", ""},
+    {"help lists the commands that talk to a keyboard", "--help", 0, nullptr,
+     "  tovactl [OPTIONS] get REG               read one register\n", ""},
+    // Every command explains itself, and one that talks to a keyboard does so without one.
+    {"map help", "map --help", 0, nullptr, "usage: tovactl map --keys 25|37", ""},
+    {"encode help", "sysex encode -h", 0, nullptr, "REQUEST: identify | read REG", ""},
+    {"decode help", "sysex decode --help", 0, nullptr, "--words: the length of the register", ""},
+    {"ports help", "ports --help", 0, nullptr, "usage: tovactl [OPTIONS] ports\n", ""},
+    {"info help", "info --help", 0, nullptr, "usage: tovactl [OPTIONS] info [--json]\n", ""},
+    {"dump help", "dump --help", 0, nullptr, "usage: tovactl [OPTIONS] dump [--json]\n", ""},
+    {"get help", "get --help", 0, nullptr, "usage: tovactl [OPTIONS] get REG\nread one register", ""},
+    {"set help", "set -h", 0, nullptr, "usage: tovactl [OPTIONS] set REG WORD...\n", ""},
+    {"reset help", "reset --help", 0, nullptr, "usage: tovactl [OPTIONS] reset\n", ""},
+    {"help after the options", "--midi-bus /nowhere --device 1 --wait 30 get regMidiConfig --help", 0, nullptr,
+     "--wait S           seconds to wait for a keyboard", ""},
     {"map as a table", "map " + id37, 0, nullptr, "  102  regAftertouchCurve", ""},
     {"encode a read", encode37 + "read regMidiConfig", 0,
      "F0 00 20 63 0F 00 07 01 04 2A 00 02 04 F7", "", ""},

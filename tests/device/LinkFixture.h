@@ -19,14 +19,14 @@ struct Link
 {
     using Delivery = sim::SimulatorPortBackend::Delivery;
 
-    explicit Link(std::initializer_list<const char*> specs, Delivery delivery = Delivery::Immediate)
+    explicit Link(std::initializer_list<const char*> keyboards, Delivery delivery = Delivery::Immediate)
         : sims(std::make_shared<sim::SimulatorPortBackend>(delivery))
     {
-        for (const char* simulated : specs)
+        for (const char* simulated : keyboards)
         {
             sim::SimConfig config;
             juce::String error;
-            EXPECT_TRUE(sim::parseSimSpec(simulated, config, error)) << error;
+            EXPECT_TRUE(sim::parseSimulatedKeyboard(simulated, config, error)) << error;
             sims->addKeyboard(config);
         }
         controller.setPortBackend(sims);

@@ -18,7 +18,7 @@ KeyboardSimulator makeSim(const char* simulated)
 {
     SimConfig config;
     juce::String error;
-    EXPECT_TRUE(parseSimSpec(simulated, config, error)) << simulated << ": " << error;
+    EXPECT_TRUE(parseSimulatedKeyboard(simulated, config, error)) << simulated << ": " << error;
     return KeyboardSimulator(config);
 }
 
@@ -76,8 +76,8 @@ TEST(SimConfig, ParsesTheModelAndItsOptions)
 {
     SimConfig c;
     juce::String error;
-    ASSERT_TRUE(
-        parseSimSpec("Tova Air 25 BLE, bl=1.4,fw=1.2,serial=00000001000000020000abcd,latency=5", c, error))
+    ASSERT_TRUE(parseSimulatedKeyboard(
+        "Tova Air 25 BLE, bl=1.4,fw=1.2,serial=00000001000000020000abcd,latency=5", c, error))
         << error;
     EXPECT_EQ(c.portName, "Tova Air 25 BLE");
     EXPECT_FLOAT_EQ(c.bootLoaderVersion, 1.4f);
@@ -85,14 +85,14 @@ TEST(SimConfig, ParsesTheModelAndItsOptions)
     EXPECT_EQ(c.serial, "00000001000000020000ABCD");
     EXPECT_EQ(c.latencyMs, 5);
 
-    ASSERT_TRUE(parseSimSpec("Tova37", c, error));
+    ASSERT_TRUE(parseSimulatedKeyboard("Tova37", c, error));
     EXPECT_EQ(c.portName, "Tova37");
     EXPECT_FLOAT_EQ(c.bootLoaderVersion, 1.6f);
     EXPECT_FLOAT_EQ(c.firmwareVersion, 2.1f);
     EXPECT_TRUE(c.serial.isEmpty());
 }
 
-TEST(SimConfig, RefusesMalformedSpecsAndKeepsTheOldConfig)
+TEST(SimConfig, RefusesMalformedDescriptionsAndKeepsTheOldConfig)
 {
     const char* bad[] = {"",
                          ",bl=1.6",
@@ -114,7 +114,7 @@ TEST(SimConfig, RefusesMalformedSpecsAndKeepsTheOldConfig)
         SimConfig c;
         c.portName = "unchanged";
         juce::String error;
-        EXPECT_FALSE(parseSimSpec(simulated, c, error)) << simulated;
+        EXPECT_FALSE(parseSimulatedKeyboard(simulated, c, error)) << simulated;
         EXPECT_TRUE(error.isNotEmpty()) << simulated;
         EXPECT_EQ(c.portName, "unchanged") << simulated;
     }

@@ -28,10 +28,10 @@ struct Window
         juce::String title, text;
     };
 
-    explicit Window(std::initializer_list<const char*> specs, Delivery delivery = Delivery::Immediate)
+    explicit Window(std::initializer_list<const char*> keyboards, Delivery delivery = Delivery::Immediate)
         : sims(std::make_shared<sim::SimulatorPortBackend>(delivery))
     {
-        for (const char* simulated : specs)
+        for (const char* simulated : keyboards)
             plug(simulated);
         MainContent::Options options;
         options.controller = &controller;
@@ -55,7 +55,7 @@ struct Window
     {
         sim::SimConfig config;
         juce::String error;
-        EXPECT_TRUE(sim::parseSimSpec(simulated, config, error)) << error;
+        EXPECT_TRUE(sim::parseSimulatedKeyboard(simulated, config, error)) << error;
         return sims->addKeyboard(config);
     }
 
