@@ -103,8 +103,14 @@ const ControlArea* KeyboardGeometry::area(int control) const
     return nullptr;
 }
 
-KeyboardGeometry keyboardGeometry(int keyCount, bool pedals, PictureKind kind)
+namespace
 {
+
+// pedalInputs numbers the controls (the map's control indices), pedalsDrawn decides whether the
+// pedal areas and the room for them are in the picture.
+KeyboardGeometry layout(int keyCount, bool pedalInputs, bool pedalsDrawn, PictureKind kind)
+{
+    const bool pedals = pedalsDrawn;
     const int n = keyCount == 37 ? 37 : 25;
     const auto& model = n == 37 ? k37Keys : k25Keys;
 
@@ -172,19 +178,34 @@ KeyboardGeometry keyboardGeometry(int keyCount, bool pedals, PictureKind kind)
     button(Button::PitchMinus, control++, true);
     button(Button::PitchPlus, control++, true);
     button(Button::Mod, control++, true);
-    if (pedals)
+    if (pedalInputs)
     {
-        if (gains)
-            pedal(control++, model.gainPedalX, kGainPedalY);
-        else
-            pedal(control++, model.exprPedalX, kPedalY);
+        if (pedals)
+            pedal(control, gains ? model.gainPedalX : model.exprPedalX, gains ? kGainPedalY : kPedalY);
+        ++control;
     }
     button(Button::OctUp, control++, !gains);
     button(Button::OctDown, control++, !gains);
     button(Button::Sustain, control++, !gains);
-    if (pedals && !gains)
-        pedal(control++, model.sustainPedalX, kPedalY);
+    if (pedalInputs && pedals && !gains)
+        pedal(control, model.sustainPedalX, kPedalY);
     return g;
+}
+
+} // namespace
+
+KeyboardGeometry keyboardGeometry(int keyCount, bool pedals, PictureKind kind)
+{
+    return layout(keyCount, pedals, pedals, kind);
+}
+
+KeyboardGeometry keyboardGeometryFor(const RegisterMap& map, const KeyboardFeatures& features,
+                                     PictureKind kind)
+{
+    const bool pedalInputs = map.ctlExprPedal != kAbsent;
+    const bool drawn =
+        pedalInputs && (kind == PictureKind::Assignments ? features.pedalInputs : features.pedals);
+    return layout(map.keyCount, pedalInputs, drawn, kind);
 }
 
 } // namespace tova

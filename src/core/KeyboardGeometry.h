@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/KeyboardFeatures.h"
+#include "core/RegisterMap.h"
+
 #include <vector>
 
 namespace tova
@@ -71,5 +74,10 @@ struct KeyboardGeometry
 
 // keyCount 25 or 37 (anything else draws the 25-key board); pedals: the model has pedal inputs.
 KeyboardGeometry keyboardGeometry(int keyCount, bool pedals, PictureKind kind);
+
+// The picture of a connected keyboard: the assignment map shows the pedal inputs wherever they
+// exist, the gain picture only where the keyboard takes their gain (boot loader above 1.5).
+KeyboardGeometry keyboardGeometryFor(const RegisterMap& map, const KeyboardFeatures& features,
+                                     PictureKind kind);
 
 } // namespace tova

@@ -1,4 +1,5 @@
 #include "core/KeyboardFeatures.h"
+#include "core/RegisterMap.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +111,28 @@ TEST(KeyboardFeatures, CombinedConditions)
     EXPECT_TRUE(features(identityOf(25, false, 1.4f, 1.6f)).fineTimeStep);
     EXPECT_FALSE(features(identityOf(25, false, 1.4f, 1.7f)).fineTimeStep);
     EXPECT_FALSE(features(identityOf(25, false, 1.5f, 1.1f)).fineTimeStep);
+}
+
+// The register map is built by its own table; the features must describe the same keyboard.
+TEST(KeyboardFeatures, AgreeWithTheRegisterMap)
+{
+    for (int keys : {25, 37})
+        for (bool air : {false, true})
+            for (float bl : {1.4f, 1.5f, 1.6f, 2.0f, 2.1f})
+                for (float fw : {1.1f, 1.2f, 1.6f, 1.7f, 2.0f, 2.1f})
+                {
+                    SCOPED_TRACE(juce::String(keys) + (air ? " Air" : " USB") + " bl " + juce::String(bl, 1) +
+                                 " fw " + juce::String(fw, 1));
+                    const auto id = identityOf(keys, air, bl, fw);
+                    const auto f = features(id);
+                    const auto map = buildRegisterMap(id);
+                    EXPECT_EQ(f.modelName, map.modelName);
+                    EXPECT_EQ(f.pictureKeyCount, map.modelKeyCount);
+                    EXPECT_EQ(f.pedalInputs, map.ctlExprPedal != kAbsent);
+                    EXPECT_EQ(f.pedalInputs, map.regExprPedalGain != kAbsent);
+                    EXPECT_EQ(f.miscOptionsRegister, map.regMiscOptions != kAbsent);
+                    EXPECT_EQ(f.aftertouchCurveRegister, map.regAftertouchCurve != kAbsent);
+                    EXPECT_EQ(f.fineTimeStep, map.timeStep == 1);
+                    EXPECT_EQ(f.factoryTuning, map.keyGainOffset == 25);
+                }
 }

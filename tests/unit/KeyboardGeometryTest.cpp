@@ -164,3 +164,54 @@ TEST(KeyboardGeometry, BlackKeysByPositionInOctave)
             black.push_back(k);
     EXPECT_EQ(black, (std::vector<int>{1, 3, 6, 8, 10, 13, 15, 18, 20, 22}));
 }
+
+// A connected keyboard's picture: its control indices are the map's, pedals included.
+TEST(KeyboardGeometry, PictureOfAConnectedKeyboard)
+{
+    struct Case
+    {
+        const char* label;
+        int keys;
+        bool air;
+        float bl;
+        int assignmentAreas, gainAreas;
+    };
+    const Case cases[] = {
+        {"37 USB bl 1.6", 37, false, 1.6f, 45, 44},
+        {"37 USB bl 1.5", 37, false, 1.5f, 45, 43},
+        {"25 Air", 25, true, 1.6f, 31, 31},
+        {"original 25", 25, false, 1.4f, 31, 31},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        DeviceIdentity id;
+        id.keyCount = c.keys;
+        id.isAir = c.air;
+        id.bootLoaderVersion = c.bl;
+        id.firmwareVersion = 2.1f;
+        const auto map = buildRegisterMap(id);
+        const auto f = features(id);
+        const auto assign = keyboardGeometryFor(map, f, PictureKind::Assignments);
+        const auto gains = keyboardGeometryFor(map, f, PictureKind::Gains);
+        EXPECT_EQ(int(assign.areas.size()), c.assignmentAreas);
+        EXPECT_EQ(int(gains.areas.size()), c.gainAreas);
+        EXPECT_EQ(int(assign.areas.size()), map.controlCount);
+        for (const auto* g : {&assign, &gains})
+            for (const auto& a : g->areas)
+                EXPECT_LT(a.control, map.controlCount);
+        // The buttons carry the map's indices in both pictures, pedals drawn or not.
+        EXPECT_EQ(gains.area(map.ctlOctUp)->shape, ControlShape::Button);
+        EXPECT_EQ(gains.area(map.ctlSustain)->bounds.y, assign.area(map.ctlSustain)->bounds.y);
+        for (uint8_t control : {map.ctlPitchMinus, map.ctlMod, map.ctlExprPedal, map.ctlOctUp, map.ctlSustain,
+                                map.ctlSustainPedal})
+        {
+            if (control == kAbsent)
+                continue;
+            ASSERT_NE(assign.area(control), nullptr) << int(control);
+            EXPECT_EQ(assign.controlAt(assign.area(control)->bounds.centreX(),
+                                       assign.area(control)->bounds.centreY()),
+                      control);
+        }
+    }
+}
