@@ -127,12 +127,12 @@ GridCell gridCellAt(int x, int y)
 
 bool fillStrokeGaps(Stroke& p)
 {
+    if (std::none_of(p.begin(), p.end(), drawn))
+        return false;
     // Rows above 127 are not rows: they are undrawn columns like kUndrawn.
     for (auto& row : p)
         if (!drawn(row))
             row = kUndrawn;
-    if (std::none_of(p.begin(), p.end(), drawn))
-        return false;
 
     auto nextDrawn = [&p](int after)
     {

@@ -155,6 +155,9 @@ TEST(CurveMath, EmptyStrokeLeavesTheCurveUnchanged)
     garbage[5] = 200; // not a row
     EXPECT_FALSE(applyStroke(garbage, curve));
     EXPECT_EQ(curve, before);
+    const auto kept = garbage;
+    EXPECT_FALSE(fillStrokeGaps(garbage));
+    EXPECT_EQ(garbage, kept);
 
     EXPECT_TRUE(applyStroke(strokeOf({{0, 127}, {127, 0}}), curve));
     EXPECT_EQ(curve[0], 0);
