@@ -95,7 +95,8 @@ class MidiBusHost::Worker
 public:
     Worker(MidiBusHost& owner, bus::ListeningSocket listening) : owner(owner), listening(listening)
     {
-        if (owner.opts.ownThread)
+        // Without its wake-up pipe the thread could never be stopped.
+        if (owner.opts.ownThread && wakeUp->isValid())
             thread = std::thread([this] { run(); });
     }
 
@@ -111,6 +112,7 @@ public:
         bus::closeFd(listening.fd);
     }
 
+    bool isUsable() const { return wakeUp->isValid(); }
     bool hasThread() const { return thread.joinable(); }
     int listenFd() const { return listening.fd; }
 
@@ -293,7 +295,9 @@ bool MidiBusHost::start()
     if (listening.fd < 0)
         return false;
     worker = std::make_unique<Worker>(*this, listening);
-    return true;
+    if (!worker->isUsable())
+        worker.reset(); // out of descriptors: removes the socket file again
+    return worker != nullptr;
 }
 
 void MidiBusHost::stop()

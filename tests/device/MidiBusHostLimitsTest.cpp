@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace tova;
 using namespace tova::test;
@@ -259,4 +262,28 @@ TEST_F(SteppedHost, CountsConnectionsNotYetAnnouncedIncludingThoseNotYetAccepted
     host->stop();
     EXPECT_EQ(host->pendingCount(), 0);
     EXPECT_FALSE(host->pollOnce(0));
+}
+
+// With one descriptor left the host gets its listening socket but not the pipe that stops its
+// thread: it must not start (a thread nobody can stop would hang the editor on quitting).
+TEST(MidiBusHostStart, RefusesToStartWithoutDescriptorsForItsWakeUpAndCleansUp)
+{
+    TempSocketPath socket;
+    MidiBusHost host(socket.path());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = open("/dev/null", O_RDONLY);
+    ASSERT_GE(lowestFree, 0);
+    close(lowestFree);
+
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree + 1);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const bool started = host.start();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(host.isRunning());
+    EXPECT_FALSE(socket.asFile().exists());
+    EXPECT_TRUE(host.start());
 }
