@@ -121,10 +121,12 @@ int main()
         sends.push_back(microsSince(sendStart));
     }
     const double untilUnplugged = microsSince(start) / 1000.0;
+    // The longest send usually holds the moment the sending thread was preempted so that the
+    // bus thread could run: on a busy machine that is scheduling, not waiting for the device.
     std::printf("sends of %zu-byte messages to a device that does not read: %zu until it was unplugged after "
-                "%.1f ms, median %.1f us, longest %.1f us\n",
+                "%.1f ms, median %.1f us, 99th %.1f us, longest %.1f us\n",
                 exclusive.size(), sends.size(), untilUnplugged, percentile(sends, 0.5),
-                *std::max_element(sends.begin(), sends.end()));
+                percentile(sends, 0.99), *std::max_element(sends.begin(), sends.end()));
     bus::closeFd(stalled);
     return host.inputNames().contains("Stalled") ? 1 : 0;
 }
