@@ -29,7 +29,7 @@ Bytes fullExclusive(uint8_t fill)
     return bytes;
 }
 
-class ThreadedHost : public ::testing::Test
+class BusHostWithThread : public ::testing::Test
 {
 protected:
     TempSocketPath socket;
@@ -44,7 +44,7 @@ protected:
 };
 
 // No I/O thread: each round() is one poll of the host, at the time now holds.
-class SteppedHost : public ::testing::Test
+class BusHostByRounds : public ::testing::Test
 {
 protected:
     TempSocketPath socket;
@@ -83,7 +83,7 @@ protected:
 
 } // namespace
 
-TEST_F(ThreadedHost, QueuesForADeviceThatIsNotReadingAndDeliversEverythingInOrder)
+TEST_F(BusHostWithThread, QueuesForADeviceThatIsNotReadingAndDeliversEverythingInOrder)
 {
     RawClient slow(socket.path());
     ASSERT_TRUE(slow.write(helloFrame("Tova37")));
@@ -110,7 +110,7 @@ TEST_F(ThreadedHost, QueuesForADeviceThatIsNotReadingAndDeliversEverythingInOrde
     EXPECT_EQ(host->inputNames(), juce::StringArray{"Tova37"});
 }
 
-TEST_F(ThreadedHost, UnplugsADeviceThatFallsBehindAndNoOtherDevice)
+TEST_F(BusHostWithThread, UnplugsADeviceThatFallsBehindAndNoOtherDevice)
 {
     MidiBusDevice bystander("Tova25");
     Inbox bystanderInbox;
@@ -139,7 +139,7 @@ TEST_F(ThreadedHost, UnplugsADeviceThatFallsBehindAndNoOtherDevice)
     EXPECT_TRUE(bystander.isConnected());
 }
 
-TEST_F(SteppedHost, ClosesAConnectionThatDoesNotAnnounceItselfInTime)
+TEST_F(BusHostByRounds, ClosesAConnectionThatDoesNotAnnounceItselfInTime)
 {
     struct Case
     {
@@ -183,7 +183,7 @@ TEST_F(SteppedHost, ClosesAConnectionThatDoesNotAnnounceItselfInTime)
     }
 }
 
-TEST_F(SteppedHost, RestsAfterAcceptFailsForWantOfResourcesAndServesTheOthersMeanwhile)
+TEST_F(BusHostByRounds, RestsAfterAcceptFailsForWantOfResourcesAndServesTheOthersMeanwhile)
 {
     for (const int error : {EMFILE, ENFILE, ENOBUFS, ENOMEM})
     {
@@ -233,7 +233,7 @@ TEST_F(SteppedHost, RestsAfterAcceptFailsForWantOfResourcesAndServesTheOthersMea
     }
 }
 
-TEST_F(SteppedHost, CountsConnectionsNotYetAnnouncedIncludingThoseNotYetAccepted)
+TEST_F(BusHostByRounds, CountsConnectionsNotYetAnnouncedIncludingThoseNotYetAccepted)
 {
     EXPECT_EQ(host->pendingCount(), 0);
     RawClient a(socket.path()), b(socket.path());
