@@ -394,11 +394,15 @@ TEST(TimingPanel, AnotherKeyboardDropsTheEditsMadeOnTheFirst)
         w.ticks(1);
     ASSERT_TRUE(w.controller.isKeyboardConnected());
     ASSERT_EQ(w.controller.modelName(), "Tova37");
+    w.ticks(4); // the stopped read's time-out, if it has one, frees the keyboard
+    ASSERT_FALSE(w.controller.isBusy());
     const size_t before = w.keyboard(1).requestLog.size();
+    w.boxes.clear();
 
     panel.debounceExpired();
     w.settle();
     EXPECT_TRUE(writesSince(w.keyboard(1), before).empty());
+    EXPECT_TRUE(w.boxes.empty()) << "no write was tried: " << w.boxes.front().title;
     EXPECT_TRUE(panel.pendingWrites().empty());
     EXPECT_FALSE(panel.isDebounceRunning());
 }
