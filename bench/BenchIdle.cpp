@@ -4,8 +4,11 @@
 // the CPU time (user + sys, every thread the process ever had) it spends in 10 s of idling.
 // Also the time from launching the editor to a keyboard it has read, taken from the moment its
 // --snapshot picture appears (the picture is written once the full read has ended; the
-// snapshot polls every 100 ms). Without a display it runs itself under xvfb-run.
+// snapshot polls every 100 ms). The CPU figures come in 10 ms clock ticks, so the programs take
+// turns for a few rounds and the medians are printed. Without a display it runs itself under
+// xvfb-run.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +31,13 @@ constexpr double kIdleSeconds = 10.0;
 constexpr double kSettleSeconds = 2.0; // after start-up (or after the read) before counting
 constexpr double kReadTimeoutSeconds = 30.0;
 constexpr double kGoal = 1.2;
+constexpr int kRounds = 3;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -157,30 +167,54 @@ int main(int argc, char** argv)
     const std::string editor = TOVA_RIZI_BINARY;
     const std::string empty = IDLE_EMPTY_WINDOW_BINARY;
 
-    std::printf("idle CPU on display %s: user+sys over %.0f s, after %.0f s to settle\n", display,
-                kIdleSeconds, kSettleSeconds);
-    const double emptyMs = idleCpuMs({empty}, kSettleSeconds);
+    std::printf("idle CPU on display %s: user+sys over %.0f s after %.0f s to settle, median of %d rounds\n",
+                display, kIdleSeconds, kSettleSeconds, kRounds);
     const double readSeconds = launchToReadSeconds(editor);
     // The editor idles once its keyboard has been read.
     const double editorSettle = kSettleSeconds + (readSeconds > 0.0 ? readSeconds : 0.0);
-    const double editorMs = idleCpuMs({editor, "--simulate", "Tova37"}, editorSettle);
-    if (emptyMs < 0.0 || editorMs < 0.0)
-    {
-        std::printf("a program did not keep running (empty window %.0f ms, editor %.0f ms)\n", emptyMs,
-                    editorMs);
-        return 1;
-    }
 
-    std::printf("%-34s %8.0f ms  (%.2f %% of one core)\n", "empty JUCE window 980 x 680", emptyMs,
-                emptyMs / (kIdleSeconds * 10.0));
-    std::printf("%-34s %8.0f ms  (%.2f %% of one core)\n", "TovaRizi --simulate Tova37", editorMs,
-                editorMs / (kIdleSeconds * 10.0));
+    struct Program
+    {
+        const char* label;
+        std::vector<std::string> args;
+        double settle;
+        std::vector<double> ms;
+    };
+    Program programs[] = {
+        {"empty JUCE window 980 x 680", {empty}, kSettleSeconds, {}},
+        {"the same with a TooltipWindow", {empty, "--tooltips"}, kSettleSeconds, {}},
+        {"TovaRizi --simulate Tova37", {editor, "--simulate", "Tova37"}, editorSettle, {}},
+    };
+    for (int round = 0; round < kRounds; ++round)
+        for (auto& p : programs)
+        {
+            const double ms = idleCpuMs(p.args, p.settle);
+            if (ms < 0.0)
+            {
+                std::printf("%s did not keep running\n", p.label);
+                return 1;
+            }
+            p.ms.push_back(ms);
+        }
+
+    for (const auto& p : programs)
+    {
+        std::string rounds;
+        for (double ms : p.ms)
+            rounds += " " + std::to_string(int(ms));
+        std::printf("%-34s %8.0f ms  (%.2f %% of one core; rounds:%s)\n", p.label, median(p.ms),
+                    median(p.ms) / (kIdleSeconds * 10.0), rounds.c_str());
+    }
+    const double emptyMs = median(programs[0].ms), tipsMs = median(programs[1].ms),
+                 editorMs = median(programs[2].ms);
     if (emptyMs > 0.0)
         std::printf("%-34s %8.2f   (goal %.1f or less)\n", "ratio editor / empty window", editorMs / emptyMs,
                     kGoal);
     else
         std::printf("%-34s %8s   (the empty window used no measurable CPU)\n", "ratio editor / empty window",
                     "-");
+    if (tipsMs > 0.0)
+        std::printf("%-34s %8.2f\n", "ratio editor / window with tooltips", editorMs / tipsMs);
     if (readSeconds > 0.0)
         std::printf("%-34s %8.0f ms  (snapshot written, polled every 100 ms)\n", "launch to a read keyboard",
                     readSeconds * 1000.0);

@@ -1,5 +1,7 @@
 // The reference for bench_idle: an empty JUCE window of the editor's size, made the way the
 // editor makes its main window (native title bar, resizable, centred, visible), and nothing else.
+// With --tooltips it also keeps a TooltipWindow, as the editor does: JUCE's tooltip window asks
+// the X server for the mouse position about eight times a second, which shows in the idle cost.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,11 +30,21 @@ public:
     const juce::String getApplicationName() override { return "IdleEmptyWindow"; }
     const juce::String getApplicationVersion() override { return "1.0"; }
     bool moreThanOneInstanceAllowed() override { return true; }
-    void initialise(const juce::String&) override { window = std::make_unique<EmptyWindow>(); }
-    void shutdown() override { window.reset(); }
+    void initialise(const juce::String&) override
+    {
+        window = std::make_unique<EmptyWindow>();
+        if (getCommandLineParameterArray().contains("--tooltips"))
+            tips = std::make_unique<juce::TooltipWindow>();
+    }
+    void shutdown() override
+    {
+        tips.reset();
+        window.reset();
+    }
 
 private:
     std::unique_ptr<EmptyWindow> window;
+    std::unique_ptr<juce::TooltipWindow> tips;
 };
 } // namespace
 
