@@ -431,9 +431,9 @@ TEST(TimingPanel, UnpluggingDropsTheWaitingEdit)
     EXPECT_TRUE(writesSince(w.keyboard(), before).empty());
 }
 
-// The keyboard takes a value but its acknowledge is lost: the write counts as failed, and the
-// read of the register that follows (the controller's, or the user's) is what the keyboard
-// holds. A later refused write then shows that value, not the one before.
+// The keyboard takes a value but its acknowledge is lost: the read of the register that follows
+// (the controller's after the time-out, or the user's) is what the keyboard holds, whatever the
+// write's end reported. A later refused write then shows that value, not the one before.
 TEST(TimingPanel, ReadAfterALostAcknowledgeIsTheConfirmedValue)
 {
     Window w{"Tova37"};
