@@ -34,7 +34,9 @@ public:
 // - edits belong to the keyboard they were made on: another keyboard, or none, drops them;
 // - the last words the keyboard confirmed (read, or write acknowledged) are kept per register,
 //   so a failed write shows what the keyboard holds again.
-// The panel forwards its RegisterOwner calls to `received` and `written`.
+// A panel holds one, implements RegisterView, forwards its RegisterOwner calls for its own
+// registers to `received` and `written`, and its enablementChanged to `keyboardMayHaveChanged`;
+// it keeps answering valueForRegister from its controls. (TimingClass and MiscClass do so.)
 class RegisterEdits : private juce::Timer
 {
 public:
