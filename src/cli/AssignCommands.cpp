@@ -16,7 +16,8 @@ namespace
 {
 
 constexpr int kAssignWords = 2;
-constexpr uint32_t kCurveWordBits = 0xFF; // word 1 holds byte 4 of the record and zero above
+constexpr uint32_t kCurveWordBits = 0xFF;   // word 1 holds byte 4 of the record and zero above
+constexpr uint32_t kTransposeBit = 1u << 8; // regMidiConfig: "Enable transpose"
 
 int refuse(const juce::String& text)
 {
@@ -162,8 +163,22 @@ int setOne(KeyboardSession& session, const Assignments& a, const juce::StringArr
                             error))
         return refuse("tovactl assign set: " + error);
 
-    // The edit starts from what the keyboard holds now.
-    if (const int code = session.readRegisters({a.registerOf(control)}))
+    // The edit starts from what the keyboard holds now. Transpose takes over OCT+, OCT- and
+    // SUSTAIN, so for those the three buttons and the global options are read too.
+    const auto& map = a.keyboard.map();
+    const std::vector<int> buttons{map.ctlOctUp, map.ctlOctDown, map.ctlSustain};
+    const bool transposeButton = std::find(buttons.begin(), buttons.end(), control) != buttons.end() &&
+                                 features(a.keyboard.identity()).aftertouchType &&
+                                 map.regMidiConfig != kAbsent;
+    std::vector<int> reads{a.registerOf(control)};
+    if (transposeButton)
+    {
+        for (int b : buttons)
+            if (b != control)
+                reads.push_back(a.registerOf(b));
+        reads.push_back(map.regMidiConfig);
+    }
+    if (const int code = session.readRegisters(reads))
         return code;
     AssignOutcome outcome;
     if (!applyAssignRequest(a.fromImage(control), request, a.context(control), outcome, error))
@@ -174,7 +189,23 @@ int setOne(KeyboardSession& session, const Assignments& a, const juce::StringArr
         printErr("tovactl assign set: " + note);
 
     const auto words = packAssignment(outcome.record);
-    if (const int code = session.writeRegisters({{a.registerOf(control), {words[0], words[1]}}}))
+    KeyboardSession::RegisterWords writes{{a.registerOf(control), {words[0], words[1]}}};
+    if (transposeButton)
+    {
+        AssignmentTable table(size_t(map.controlCount));
+        for (int b : buttons)
+            table[size_t(b)] = a.fromImage(b);
+        table[size_t(control)] = outcome.record;
+        const uint32_t config = a.keyboard.registerImage[map.regMidiConfig][0];
+        // As the panel does: a button leaving its default turns transpose off on the keyboard.
+        if ((config & kTransposeBit) != 0 && !transposeAllowed(table, map))
+        {
+            writes.push_back({map.regMidiConfig, {config & ~kTransposeBit}});
+            printErr("tovactl assign set: \"Enable transpose\" turned off: SUSTAIN, OCT+ and OCT- no "
+                     "longer all have their default assignments");
+        }
+    }
+    if (const int code = session.writeRegisters(writes))
         return code;
     printRecords(session, a, {control}, {outcome.record});
     return kExitOk;
