@@ -1,5 +1,6 @@
 #include "cli/DeviceCommands.h"
 
+#include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
 
 #include "device/HeadlessHost.h"
@@ -84,7 +85,7 @@ juce::var versionVar(float v)
 
 // One connection to one keyboard, driven without a message loop: incoming messages are handled
 // as soon as they arrive and the controller's tick runs once a second.
-class Session
+class Session : public KeyboardSession
 {
 public:
     explicit Session(const Options& o) : options(o) { controller.readAllOnIdentify = false; }
@@ -201,6 +202,29 @@ public:
     }
 
     void markQueueStart() { hidesAtStart = host->overlayHides; }
+
+    MidiController& keyboard() override { return controller; }
+    bool jsonOutput() const override { return options.json; }
+    int readRegisters(const std::vector<int>& registers) override
+    {
+        const int before = controller.requestCount();
+        markQueueStart();
+        controller.startReadQueue(registers);
+        return finishQueue(before);
+    }
+    int writeRegisters(const RegisterWords& values) override
+    {
+        std::vector<int> registers;
+        for (const auto& [index, words] : values)
+        {
+            host->valuesToWrite[index] = words;
+            registers.push_back(index);
+        }
+        const int before = controller.requestCount();
+        markQueueStart();
+        controller.startWriteQueue(registers);
+        return finishQueue(before);
+    }
 
     const Options& options;
     MidiController controller;
@@ -359,6 +383,8 @@ int setRegister(Session& session, const juce::String& name, const juce::StringAr
     }
     if (words.empty() || words.size() > size_t(kMaxRegisterWords))
         return fail(kUsage, "set takes 1 to 32 words");
+    if (const int code = checkAssignmentWrite(session.controller, index, words))
+        return code;
 
     session.host->valuesToWrite[index] = words;
     const int before = session.controller.requestCount();
@@ -404,6 +430,9 @@ int runDeviceCommand(const juce::StringArray& args)
          !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
+    if (command == "assign")
+        if (const auto assignError = assignUsageError(operands); assignError.isNotEmpty())
+            return fail(kUsage, "tovactl assign: " + assignError);
 
     Session session(options);
     if (!session.setUp(error))
@@ -422,6 +451,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return dumpAll(session);
     if (command == "get")
         return getRegister(session, operands[0]);
+    if (command == "assign")
+        return runAssign(session, operands);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));
