@@ -209,12 +209,23 @@ public:
     int hidesAtStart = 0;
 };
 
+// Keyboards already connecting to the bus are listed once they have said who they are, so that
+// the list and the keyboard numbers do not depend on how quickly each of them announced itself.
+void waitForBusAnnouncements(Session& session)
+{
+    const auto& bus = session.ports.bus;
+    const auto giveUp = juce::Time::getMillisecondCounterHiRes() + session.options.waitSeconds * 1000.0;
+    while (bus != nullptr && bus->pendingCount() > 0 && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        juce::Thread::sleep(5); // no port is open yet: nothing else to handle meanwhile
+}
+
 int listPorts(Session& session)
 {
     // Bus devices connect on their own time: give them a moment to announce themselves.
     if (session.ports.bus != nullptr)
         session.runUntil([&] { return !session.ports.bus->inputNames().isEmpty(); },
                          std::min(1.0, session.options.waitSeconds));
+    waitForBusAnnouncements(session);
     for (const auto& part : session.ports.all->parts())
     {
         const auto inputs = part->inputNames();
@@ -400,6 +411,7 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "ports")
         return listPorts(session);
 
+    waitForBusAnnouncements(session);
     if (const int code = session.connect())
         return code;
     if (command == "info")

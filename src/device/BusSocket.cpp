@@ -234,6 +234,25 @@ bool writeAll(int fd, const uint8_t* data, size_t size, int timeoutMs)
     return true;
 }
 
+ReadResult writeSome(int fd, const uint8_t* data, size_t size, size_t& written)
+{
+    written = 0;
+    for (;;)
+    {
+        const auto n = send(fd, data, size, kSendFlags);
+        if (n > 0)
+        {
+            written = static_cast<size_t>(n);
+            return ReadResult::Data;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return ReadResult::WouldBlock;
+        return ReadResult::Closed;
+    }
+}
+
 ReadResult readSome(int fd, uint8_t* buffer, size_t capacity, size_t& size)
 {
     size = 0;
@@ -281,6 +300,33 @@ bool waitReadable(const int* fds, bool* ready, size_t count, int timeoutMs)
             ready[i] = (polled[i].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
         return true;
     }
+}
+
+bool waitForSlots(std::vector<PollSlot>& slots, int timeoutMs)
+{
+    std::vector<pollfd> polled(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i)
+        polled[i] = {slots[i].fd, static_cast<short>(POLLIN | (slots[i].wantWrite ? POLLOUT : 0)), 0};
+    for (;;)
+    {
+        const int n = poll(polled.data(), static_cast<nfds_t>(polled.size()), timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        for (size_t i = 0; i < slots.size(); ++i)
+        {
+            const auto events = polled[i].revents;
+            slots[i].readable = (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+            slots[i].writable = (events & (POLLOUT | POLLERR | POLLNVAL)) != 0;
+        }
+        return true;
+    }
+}
+
+bool connectionWaiting(int listenFd)
+{
+    return listenFd >= 0 && pollOne(listenFd, POLLIN, 0);
 }
 
 } // namespace tova::bus

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The few UNIX-domain socket operations the virtual MIDI bus needs, kept apart from its logic.
 // Every descriptor made here is non-blocking and closed on exec.
@@ -42,7 +43,8 @@ ListeningSocket listenAt(const juce::String& path);
 // Removes the socket file at path if it is still the one listenAt made.
 void removeSocketFile(const juce::String& path, const ListeningSocket& socket);
 
-// A new connection from the listening socket, or -1 when none is waiting.
+// A new connection from the listening socket, or -1 with errno telling why: EAGAIN when none is
+// waiting, EMFILE and the like when the process or the system is out of descriptors or memory.
 int acceptConnection(int listenFd);
 
 // Connects to the socket at path; -1 when nothing listens there.
@@ -62,6 +64,10 @@ enum class ReadResult
 // Reads what is there, at most capacity bytes; size receives the count.
 ReadResult readSome(int fd, uint8_t* buffer, size_t capacity, size_t& size);
 
+// Writes what the socket's buffer takes now, at most size bytes, without waiting; written
+// receives the count. Data when something was written, WouldBlock when the buffer is full.
+ReadResult writeSome(int fd, const uint8_t* data, size_t size, size_t& written);
+
 // Both directions stop at once: the peer sees the end of the stream, a poll() on fd wakes up.
 void shutdownBoth(int fd);
 void closeFd(int fd);
@@ -69,5 +75,22 @@ void closeFd(int fd);
 // Waits until one of fds is readable (or broken), or timeoutMs passes (-1: no limit). ready[i]
 // is set for each fd that needs attention. False on an unexpected poll() failure.
 bool waitReadable(const int* fds, bool* ready, size_t count, int timeoutMs);
+
+// One descriptor of a poll round: what is asked of it and what it answered. A negative fd is
+// skipped.
+struct PollSlot
+{
+    int fd = -1;
+    bool wantWrite = false;
+    bool readable = false; // data, the end of the stream or an error: reading tells which
+    bool writable = false; // room in the buffer, or an error: writing tells which
+};
+
+// Waits until one of slots needs attention or timeoutMs passes (-1: no limit). False on an
+// unexpected poll() failure.
+bool waitForSlots(std::vector<PollSlot>& slots, int timeoutMs);
+
+// True when a connection waits on the listening socket to be accepted; does not wait.
+bool connectionWaiting(int listenFd);
 
 } // namespace tova::bus

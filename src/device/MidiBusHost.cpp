@@ -1,10 +1,15 @@
 #include "device/MidiBusHost.h"
 
+#include "device/BusConnection.h"
 #include "device/BusSocket.h"
 #include "device/MidiBusFrames.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <limits>
+#include <string>
 #include <thread>
 
 namespace tova
@@ -13,92 +18,21 @@ namespace tova
 namespace
 {
 
-// How long a send may wait for a device that does not read before its connection is given up.
-constexpr int kSendTimeoutMs = 2000;
 constexpr size_t kReadChunk = 65536;
+// Connections taken per round, so that a crowd at the door does not keep devices waiting.
+constexpr int kMaxAcceptsPerRound = 32;
 
-// One opened input port's callback. Delivery holds the lock, so closing the port waits for a
-// callback in progress; it is recursive so that a callback may close its own port.
-struct InputSink
+int64_t steadyMs()
 {
-    std::recursive_mutex lock;
-    MidiMessageCallback callback;
-};
-
-} // namespace
-
-struct MidiBusHost::Connection
-{
-    explicit Connection(int socket) : fd(socket) {}
-    ~Connection() { close(); }
-
-    // Written on the I/O thread before the connection is announced; read under the host's lock.
-    juce::String name;
-    bus::FrameDecoder decoder{bus::FrameDecoder::Side::Host}; // I/O thread only
-
-    int socket() const { return fd; } // I/O thread only
-
-    void send(const std::vector<uint8_t>& frame)
-    {
-        std::lock_guard<std::mutex> guard(writeLock);
-        if (fd < 0)
-            return;
-        // A device that stopped reading is cut off; the I/O thread then sees the end and unplugs it.
-        if (!bus::writeAll(fd, frame.data(), frame.size(), kSendTimeoutMs))
-            bus::shutdownBoth(fd);
-    }
-
-    void close()
-    {
-        std::lock_guard<std::mutex> guard(writeLock);
-        bus::shutdownBoth(fd);
-        bus::closeFd(fd);
-        fd = -1;
-    }
-
-    void addSink(std::shared_ptr<InputSink> sink)
-    {
-        std::lock_guard<std::mutex> guard(sinksLock);
-        sinks.push_back(std::move(sink));
-    }
-
-    void removeSink(const std::shared_ptr<InputSink>& sink)
-    {
-        std::lock_guard<std::mutex> guard(sinksLock);
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
-    }
-
-    void deliver(const juce::MidiMessage& message)
-    {
-        std::vector<std::shared_ptr<InputSink>> targets;
-        {
-            std::lock_guard<std::mutex> guard(sinksLock);
-            targets = sinks;
-        }
-        for (auto& sink : targets)
-        {
-            std::lock_guard<std::recursive_mutex> guard(sink->lock);
-            // A copy, so that a callback that closes its own port does not destroy itself.
-            if (auto callback = sink->callback)
-                callback(message);
-        }
-    }
-
-private:
-    std::mutex writeLock;
-    int fd; // -1 once closed; changed under writeLock, on the I/O thread
-
-    std::mutex sinksLock;
-    std::vector<std::shared_ptr<InputSink>> sinks;
-};
-
-namespace
-{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 class BusInputPort : public MidiInputPort
 {
 public:
-    BusInputPort(std::shared_ptr<MidiBusHost::Connection> connection, std::shared_ptr<InputSink> sink)
+    BusInputPort(std::shared_ptr<bus::Connection> connection, std::shared_ptr<bus::InputSink> sink)
         : connection(std::move(connection)), sink(std::move(sink))
     {
     }
@@ -111,17 +45,14 @@ public:
     }
 
 private:
-    std::shared_ptr<MidiBusHost::Connection> connection;
-    std::shared_ptr<InputSink> sink;
+    std::shared_ptr<bus::Connection> connection;
+    std::shared_ptr<bus::InputSink> sink;
 };
 
 class BusOutputPort : public MidiOutputPort
 {
 public:
-    explicit BusOutputPort(std::shared_ptr<MidiBusHost::Connection> connection)
-        : connection(std::move(connection))
-    {
-    }
+    explicit BusOutputPort(std::shared_ptr<bus::Connection> connection) : connection(std::move(connection)) {}
 
     void send(const juce::MidiMessage& message) override
     {
@@ -129,83 +60,146 @@ public:
             bus::encodeMessage(message.getRawData(), static_cast<size_t>(message.getRawDataSize()));
         jassert(!frame.empty()); // only complete messages can cross the bus
         if (!frame.empty())
-            connection->send(frame);
+            connection->queue(frame);
     }
 
 private:
-    std::shared_ptr<MidiBusHost::Connection> connection;
+    std::shared_ptr<bus::Connection> connection;
 };
+
+// accept() failed with error: true when trying again at once would only fail again, as it does
+// while the process or the system is out of descriptors or memory.
+bool acceptMustRest(int error)
+{
+    switch (error)
+    {
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+    case ECONNABORTED: // that peer gave up; the next one may be fine
+    case EPROTO:
+    case EINTR:
+        return false;
+    default:
+        return true;
+    }
+}
 
 } // namespace
 
-// Accepts, reads and closes connections on a thread of its own, until destroyed.
+// Accepts, reads, writes and closes connections, round by round: on a thread of its own, or
+// on the caller's through pollOnce().
 class MidiBusHost::Worker
 {
 public:
     Worker(MidiBusHost& owner, bus::ListeningSocket listening) : owner(owner), listening(listening)
     {
-        thread = std::thread([this] { run(); });
+        // Without its wake-up pipe the thread could never be stopped.
+        if (owner.opts.ownThread && wakeUp->isValid())
+            thread = std::thread([this] { run(); });
     }
 
     ~Worker()
     {
         stopping = true;
-        wakeUp.wake();
-        thread.join();
+        wakeUp->wake();
+        if (thread.joinable())
+            thread.join();
         for (auto& connection : connections)
             drop(connection);
         bus::removeSocketFile(owner.path, listening);
         bus::closeFd(listening.fd);
     }
 
+    bool isUsable() const { return wakeUp->isValid(); }
+    bool hasThread() const { return thread.joinable(); }
+    int listenFd() const { return listening.fd; }
+
+    bool round(int timeoutMs)
+    {
+        auto now = owner.opts.nowMs();
+        if (acceptResting && now >= restUntil)
+            acceptResting = false;
+
+        const size_t polled = connections.size();
+        slots.assign(2 + polled, {});
+        slots[0].fd = wakeUp->readFd();
+        slots[1].fd = acceptResting ? -1 : listening.fd;
+        int64_t wait = timeoutMs < 0 ? std::numeric_limits<int64_t>::max() : timeoutMs;
+        if (acceptResting)
+            wait = std::min(wait, restUntil - now);
+        for (size_t i = 0; i < polled; ++i)
+        {
+            const auto& connection = connections[i];
+            slots[2 + i].fd = connection->socket();
+            slots[2 + i].wantWrite = connection->hasOutput();
+            if (connection->announcement == 0)
+                wait = std::min(wait, connection->helloDeadline - now);
+        }
+        wait = std::max<int64_t>(0, wait);
+        const int waitMs = wait == std::numeric_limits<int64_t>::max()
+                               ? -1
+                               : static_cast<int>(std::min<int64_t>(wait, std::numeric_limits<int>::max()));
+        if (!bus::waitForSlots(slots, waitMs))
+            return false;
+
+        if (slots[0].readable)
+            wakeUp->drain();
+        if (stopping)
+            return true;
+
+        now = owner.opts.nowMs();
+        std::vector<ConnectionPtr> closed;
+        for (size_t i = 0; i < polled; ++i)
+            if (!keep(connections[i], slots[2 + i], now))
+                closed.push_back(connections[i]);
+        for (auto& connection : closed)
+        {
+            drop(connection);
+            connections.erase(std::find(connections.begin(), connections.end(), connection));
+        }
+
+        if (slots[1].readable)
+            acceptWaiting(now);
+        return true;
+    }
+
 private:
     MidiBusHost& owner;
     bus::ListeningSocket listening;
-    bus::WakePipe wakeUp;
+    std::shared_ptr<bus::WakePipe> wakeUp = std::make_shared<bus::WakePipe>();
     std::atomic<bool> stopping{false};
-    std::vector<std::shared_ptr<Connection>> connections; // this thread's, announced or not
+    std::vector<ConnectionPtr> connections; // this worker's, announced or not
+    std::vector<bus::PollSlot> slots;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(kReadChunk);
+    bool acceptResting = false;
+    int64_t restUntil = 0;
     std::thread thread;
 
     void run()
     {
-        std::vector<uint8_t> buffer(kReadChunk);
-        std::vector<int> fds;
-        std::unique_ptr<bool[]> ready;
         while (!stopping)
-        {
-            fds.clear();
-            fds.push_back(wakeUp.readFd());
-            fds.push_back(listening.fd);
-            for (auto& connection : connections)
-                fds.push_back(connection->socket());
-            ready.reset(new bool[fds.size()]);
-            if (!bus::waitReadable(fds.data(), ready.get(), fds.size(), -1))
+            if (!round(-1))
                 break;
+    }
 
-            if (ready[0])
-                wakeUp.drain();
-            if (stopping)
-                break;
-
-            const size_t polled = connections.size();
-            std::vector<std::shared_ptr<Connection>> closed;
-            for (size_t i = 0; i < polled; ++i)
-                if (ready[2 + i] && !service(connections[i], buffer))
-                    closed.push_back(connections[i]);
-            for (auto& connection : closed)
-            {
-                drop(connection);
-                connections.erase(std::find(connections.begin(), connections.end(), connection));
-            }
-
-            if (ready[1])
-                for (int fd; (fd = bus::acceptConnection(listening.fd)) >= 0;)
-                    connections.push_back(std::make_shared<Connection>(fd));
-        }
+    // Serves one connection after a poll; false when it is to be closed.
+    bool keep(const ConnectionPtr& connection, const bus::PollSlot& slot, int64_t now)
+    {
+        if (connection->fellBehind())
+            return false;
+        if (slot.readable && !service(connection))
+            return false;
+        // Also without POLLOUT: a frame queued since the poll goes out in this round.
+        if (connection->hasOutput() && !connection->flush())
+            return false;
+        // A connection that never says who it is would hold a descriptor for good.
+        return connection->announcement != 0 || now < connection->helloDeadline;
     }
 
     // Reads what the device sent; false when its connection is to be closed.
-    bool service(const std::shared_ptr<Connection>& connection, std::vector<uint8_t>& buffer)
+    bool service(const ConnectionPtr& connection)
     {
         size_t size = 0;
         const auto result = bus::readSome(connection->socket(), buffer.data(), buffer.size(), size);
@@ -235,14 +229,58 @@ private:
         return error == bus::BusError::None;
     }
 
-    void drop(const std::shared_ptr<Connection>& connection)
+    void acceptWaiting(int64_t now)
+    {
+        {
+            std::lock_guard<std::mutex> guard(owner.lock);
+            owner.accepting = true;
+        }
+        for (int n = 0; n < kMaxAcceptsPerRound; ++n)
+        {
+            errno = 0;
+            const int fd = owner.opts.accept(listening.fd);
+            if (fd >= 0)
+            {
+                connections.push_back(
+                    std::make_shared<bus::Connection>(fd, wakeUp, kMaxQueuedBytes, now + kHelloTimeoutMs));
+                std::lock_guard<std::mutex> guard(owner.lock);
+                ++owner.unannounced;
+                continue;
+            }
+            const int error = errno;
+            if (error == ECONNABORTED || error == EPROTO || error == EINTR)
+                continue;
+            // Out of descriptors, the waiting connection stays in the backlog and the listening
+            // socket stays readable: polling it again at once would spin. Rest a little instead;
+            // the connections already open carry on meanwhile.
+            if (acceptMustRest(error))
+            {
+                acceptResting = true;
+                restUntil = now + kAcceptPauseMs;
+            }
+            break;
+        }
+        std::lock_guard<std::mutex> guard(owner.lock);
+        owner.accepting = false;
+    }
+
+    void drop(const ConnectionPtr& connection)
     {
         owner.unplug(connection);
         connection->close();
     }
 };
 
-MidiBusHost::MidiBusHost(juce::String socketPath) : path(std::move(socketPath)) {}
+MidiBusHost::MidiBusHost(juce::String socketPath) : MidiBusHost(std::move(socketPath), Options{}) {}
+
+MidiBusHost::MidiBusHost(juce::String socketPath, Options options)
+    : path(std::move(socketPath)), opts(std::move(options))
+{
+    if (!opts.nowMs)
+        opts.nowMs = steadyMs;
+    if (!opts.accept)
+        opts.accept = bus::acceptConnection;
+}
 
 MidiBusHost::~MidiBusHost()
 {
@@ -257,7 +295,9 @@ bool MidiBusHost::start()
     if (listening.fd < 0)
         return false;
     worker = std::make_unique<Worker>(*this, listening);
-    return true;
+    if (!worker->isUsable())
+        worker.reset(); // out of descriptors: removes the socket file again
+    return worker != nullptr;
 }
 
 void MidiBusHost::stop()
@@ -265,6 +305,7 @@ void MidiBusHost::stop()
     worker.reset();
     std::lock_guard<std::mutex> guard(lock);
     announced.clear();
+    unannounced = 0;
 }
 
 bool MidiBusHost::isRunning() const
@@ -272,19 +313,45 @@ bool MidiBusHost::isRunning() const
     return worker != nullptr;
 }
 
-void MidiBusHost::announce(const std::shared_ptr<Connection>& connection)
+int MidiBusHost::pendingCount() const
 {
+    // The backlog is looked at first: a connection the I/O thread takes from it meanwhile is
+    // counted by then, as accepting or as unannounced.
+    const bool waiting = worker != nullptr && bus::connectionWaiting(worker->listenFd());
     std::lock_guard<std::mutex> guard(lock);
-    announced.push_back(connection);
+    return unannounced + (waiting || accepting ? 1 : 0);
 }
 
-void MidiBusHost::unplug(const std::shared_ptr<Connection>& connection)
+bool MidiBusHost::pollOnce(int timeoutMs)
 {
-    std::lock_guard<std::mutex> guard(lock);
-    announced.erase(std::remove(announced.begin(), announced.end(), connection), announced.end());
+    if (worker == nullptr || worker->hasThread())
+        return false;
+    return worker->round(timeoutMs);
 }
 
-juce::StringArray MidiBusHost::list(std::vector<std::weak_ptr<Connection>>& listedPorts)
+void MidiBusHost::announce(const ConnectionPtr& connection)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    connection->announcement = ++announcements;
+    --unannounced;
+    // Byte order of the UTF-8 (std::string compares bytes unsigned), after any of the same name.
+    const auto name = connection->name.toStdString();
+    const auto at = std::upper_bound(announced.begin(), announced.end(), name,
+                                     [](const std::string& key, const ConnectionPtr& other)
+                                     { return key < other->name.toStdString(); });
+    announced.insert(at, connection);
+}
+
+void MidiBusHost::unplug(const ConnectionPtr& connection)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (connection->announcement == 0)
+        --unannounced;
+    else
+        announced.erase(std::remove(announced.begin(), announced.end(), connection), announced.end());
+}
+
+juce::StringArray MidiBusHost::list(std::vector<std::weak_ptr<bus::Connection>>& listedPorts)
 {
     std::lock_guard<std::mutex> guard(lock);
     juce::StringArray names;
@@ -297,8 +364,8 @@ juce::StringArray MidiBusHost::list(std::vector<std::weak_ptr<Connection>>& list
     return names;
 }
 
-std::shared_ptr<MidiBusHost::Connection>
-MidiBusHost::listed(std::vector<std::weak_ptr<Connection>>& listedPorts, int index)
+MidiBusHost::ConnectionPtr MidiBusHost::listed(std::vector<std::weak_ptr<bus::Connection>>& listedPorts,
+                                               int index)
 {
     std::lock_guard<std::mutex> guard(lock);
     if (index < 0 || index >= static_cast<int>(listedPorts.size()))
@@ -325,7 +392,7 @@ std::unique_ptr<MidiInputPort> MidiBusHost::openInput(int index, MidiMessageCall
     auto connection = listed(listedInputs, index);
     if (connection == nullptr || !callback)
         return nullptr;
-    auto sink = std::make_shared<InputSink>();
+    auto sink = std::make_shared<bus::InputSink>();
     sink->callback = std::move(callback);
     connection->addSink(sink);
     return std::make_unique<BusInputPort>(std::move(connection), std::move(sink));

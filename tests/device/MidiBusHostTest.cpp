@@ -42,18 +42,62 @@ struct TestDevice
 
 } // namespace
 
-TEST_F(MidiBusHostTest, ListsADeviceOnlyAfterItsHelloInTheOrderHellosArrive)
+TEST_F(MidiBusHostTest, ListsADeviceOnlyAfterItsHello)
 {
     RawClient early(socket.path()), late(socket.path());
     ASSERT_TRUE(early.isOpen());
     ASSERT_TRUE(late.isOpen());
     EXPECT_EQ(host->backendName(), "bus");
 
-    // The connection made last announces itself first, so it is listed first.
-    ASSERT_TRUE(late.write(helloFrame("Tova Air 25 BLE")));
-    ASSERT_TRUE(waitForLists({"Tova Air 25 BLE"}));
-    ASSERT_TRUE(early.write(helloFrame("Tova37")));
+    ASSERT_TRUE(late.write(helloFrame("Tova37")));
+    ASSERT_TRUE(waitForLists({"Tova37"}));
+    ASSERT_TRUE(early.write(helloFrame("Tova Air 25 BLE")));
     EXPECT_TRUE(waitForLists({"Tova Air 25 BLE", "Tova37"}));
+}
+
+// The same keyboards in whatever order they announce themselves (as after a restart of the
+// editor or of the keyboards) are listed the same: by name, devices of one name by announcement.
+TEST_F(MidiBusHostTest, ListsDevicesByNameThenByTheOrderTheyAnnouncedThemselves)
+{
+    struct Plug
+    {
+        std::string name;
+        uint8_t id; // sent to the device through its listed output, to tell twins apart
+    };
+    const std::vector<Plug> arrivals[] = {
+        {{"Tova37", 1}, {"Tova25", 2}, {"Tova37", 3}, {"ZAN BL", 4}, {"Tova Air 25", 5}, {"Tov\xC3\xA1", 6}},
+        {{"Tov\xC3\xA1", 6}, {"ZAN BL", 4}, {"Tova37", 1}, {"Tova Air 25", 5}, {"Tova37", 3}, {"Tova25", 2}},
+    };
+    const juce::StringArray names{
+        "Tova Air 25", "Tova25", "Tova37", "Tova37", juce::String::fromUTF8("Tov\xC3\xA1"), "ZAN BL"};
+    const std::vector<uint8_t> ids{5, 2, 1, 3, 6, 4};
+    for (const auto& order : arrivals)
+    {
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (const auto& plug : order)
+        {
+            clients.push_back(std::make_unique<RawClient>(socket.path()));
+            ASSERT_TRUE(clients.back()->write(helloFrame(plug.name)));
+            // One at a time, so that the order of announcements is the order of this table.
+            ASSERT_TRUE(eventually([&] { return host->inputNames().size() == int(clients.size()); }));
+        }
+        ASSERT_TRUE(waitForLists(names));
+
+        for (int index = 0; index < names.size(); ++index)
+        {
+            auto output = host->openOutput(index);
+            ASSERT_NE(output, nullptr);
+            output->send(midi({0xC0, ids[size_t(index)]}));
+        }
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            SCOPED_TRACE(order[i].name);
+            ASSERT_TRUE(clients[i]->readAtLeast(5));
+            EXPECT_EQ(clients[i]->received, (Bytes{0x4D, 0x00, 0x02, 0xC0, order[i].id}));
+        }
+        clients.clear();
+        ASSERT_TRUE(waitForLists({}));
+    }
 }
 
 TEST_F(MidiBusHostTest, PortNamesAreExactlyTheAnnouncedNames)
@@ -66,6 +110,17 @@ TEST_F(MidiBusHostTest, PortNamesAreExactlyTheAnnouncedNames)
                                  " Tova Air 37 USB ",
                                  "Tov\xC3\xA1 \xE2\x99\xAB",
                                  "0123456789012345678901234567890123456789012345678901234567890123"};
+    const auto sorted = [](juce::StringArray list)
+    {
+        list.sort(false);
+        return list;
+    };
+    const auto haveNames = [&](const juce::StringArray& expected)
+    {
+        return eventually(
+            [&]
+            { return sorted(host->inputNames()) == expected && sorted(host->outputNames()) == expected; });
+    };
     std::vector<std::unique_ptr<MidiBusDevice>> devices;
     juce::StringArray expected;
     for (const char* name : names)
@@ -73,13 +128,13 @@ TEST_F(MidiBusHostTest, PortNamesAreExactlyTheAnnouncedNames)
         devices.push_back(std::make_unique<MidiBusDevice>(juce::String::fromUTF8(name)));
         ASSERT_TRUE(devices.back()->connect(socket.path())) << name;
         expected.add(juce::String::fromUTF8(name));
-        ASSERT_TRUE(waitForLists(expected)) << name;
+        ASSERT_TRUE(haveNames(sorted(expected))) << name;
     }
     // Two devices may bear the same name: each is its own pair of ports.
     MidiBusDevice twin("Tova37");
     ASSERT_TRUE(twin.connect(socket.path()));
     expected.add("Tova37");
-    EXPECT_TRUE(waitForLists(expected));
+    EXPECT_TRUE(haveNames(sorted(expected)));
 }
 
 TEST_F(MidiBusHostTest, SendsAMessageAsOneFrameToThatConnectionAlone)
@@ -88,10 +143,10 @@ TEST_F(MidiBusHostTest, SendsAMessageAsOneFrameToThatConnectionAlone)
     ASSERT_TRUE(first.write(helloFrame("Tova37")));
     ASSERT_TRUE(waitForLists({"Tova37"}));
     ASSERT_TRUE(second.write(helloFrame("Tova25")));
-    ASSERT_TRUE(waitForLists({"Tova37", "Tova25"}));
+    ASSERT_TRUE(waitForLists({"Tova25", "Tova37"}));
 
-    auto toSecond = host->openOutput(1);
-    auto toFirst = host->openOutput(0);
+    auto toSecond = host->openOutput(0);
+    auto toFirst = host->openOutput(1);
     ASSERT_NE(toSecond, nullptr);
     ASSERT_NE(toFirst, nullptr);
 
@@ -118,13 +173,13 @@ TEST_F(MidiBusHostTest, RoutesBothWaysBetweenDevicesAndPorts)
     ASSERT_TRUE(a.device.connect(socket.path()));
     ASSERT_TRUE(waitForLists({"Tova37"}));
     ASSERT_TRUE(b.device.connect(socket.path()));
-    ASSERT_TRUE(waitForLists({"Tova37", "Tova Air 25"}));
+    ASSERT_TRUE(waitForLists({"Tova Air 25", "Tova37"}));
 
     Inbox fromA, fromB;
-    auto inA = host->openInput(0, fromA.callback());
-    auto inB = host->openInput(1, fromB.callback());
-    auto outA = host->openOutput(0);
-    auto outB = host->openOutput(1);
+    auto inA = host->openInput(1, fromA.callback());
+    auto inB = host->openInput(0, fromB.callback());
+    auto outA = host->openOutput(1);
+    auto outB = host->openOutput(0);
     ASSERT_TRUE(inA && inB && outA && outB);
 
     outB->send(midi(kIdentityRequest));
@@ -227,8 +282,8 @@ TEST_F(MidiBusHostTest, ClosesAConnectionThatBreaksTheProtocolAndKeepsWhatCameBe
         if (c.announcedFirst)
         {
             ASSERT_TRUE(client.write(helloFrame("Tova25")));
-            ASSERT_TRUE(waitForLists({"Tova37", "Tova25"}));
-            input = host->openInput(1, inbox.callback());
+            ASSERT_TRUE(waitForLists({"Tova25", "Tova37"}));
+            input = host->openInput(0, inbox.callback());
             ASSERT_NE(input, nullptr);
         }
         client.write(c.bytes); // the host may close before it has read them all
@@ -274,7 +329,7 @@ TEST_F(MidiBusHostTest, UnpluggingRemovesTheDeviceAndSilencesItsPorts)
     EXPECT_TRUE(listsAre({}));
     output->send(midi(kIdentityRequest)); // to a port that is gone: nothing happens
 
-    // Plugged in again, it is a new device at the end of the lists.
+    // Plugged in again, it is a new device, listed by its name.
     MidiBusDevice other("Tova25");
     ASSERT_TRUE(other.connect(socket.path()));
     ASSERT_TRUE(waitForLists({"Tova25"}));
@@ -483,9 +538,9 @@ TEST(MidiBusDevice, UnplugsAndReplugsFromItsOwnCallbacks)
     // The host reads the old connection's end and the new one's name before a later device's name.
     MidiBusDevice marker("Marker");
     ASSERT_TRUE(marker.connect(socket.path()));
-    ASSERT_TRUE(listed({"Tova37", "Marker"}));
+    ASSERT_TRUE(listed({"Marker", "Tova37"}));
     Inbox inbox;
-    auto input = host.openInput(0, inbox.callback());
+    auto input = host.openInput(1, inbox.callback());
     ASSERT_NE(input, nullptr);
     ASSERT_TRUE(keyboard.send(midi({0xF8})));
     EXPECT_TRUE(inbox.waitForCount(1));
