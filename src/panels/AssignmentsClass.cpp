@@ -16,7 +16,6 @@ namespace
 {
 
 constexpr juce::uint32 kTextGrey = 0xFF505050;
-constexpr int kRetryMs = 200; // a write waiting for the keyboard to finish another queue
 
 // Layout: the global options on top, the keyboard map, then the selected control's editors
 // with the buttons to their right. The page area below the tab bar is about 626 px high.
@@ -258,7 +257,6 @@ AssignmentsClass::AssignmentsClass(PanelContext* o) : owner(o)
 
 AssignmentsClass::~AssignmentsClass()
 {
-    stopTimer();
     view.setViewedComponent(nullptr, false);
 }
 
@@ -328,7 +326,6 @@ void AssignmentsClass::initialiseAssignments()
     ensureTableSize();
     for (int c = 0; c < map.controlCount; ++c)
         refreshMarker(c);
-    keyboardMidiConfig = 0x10;
 }
 
 void AssignmentsClass::applyFirmwareLevel()
@@ -393,41 +390,32 @@ std::vector<int> AssignmentsClass::allRegisters() const
 
 void AssignmentsClass::startWrite(const std::vector<int>& registers)
 {
-    for (int reg : registers)
-        if (std::find(pendingWrites.begin(), pendingWrites.end(), reg) == pendingWrites.end())
-            pendingWrites.push_back(reg);
-    flushPendingWrites();
-}
-
-void AssignmentsClass::flushPendingWrites()
-{
-    stopTimer();
-    if (pendingWrites.empty())
-        return;
-    // One queue runs at a time: starting ours during a read or another write would cut it short.
-    // The registers wait and go out once the keyboard is free.
-    if (controller().isBusy())
-    {
-        startTimer(kRetryMs);
-        return;
-    }
-    const auto registers = pendingWrites;
-    pendingWrites.clear();
-    controller().startWriteQueue(registers);
+    if (isKeyboardLinked)
+        edits.writeNow(registers);
 }
 
 //==============================================================================
 // Register owner
 
+int AssignmentsClass::controlOfRegister(int registerIndex) const
+{
+    if (map.regAssign == kAbsent || registerIndex < map.regAssign ||
+        registerIndex >= map.regAssign + map.controlCount)
+        return -1;
+    return registerIndex - map.regAssign;
+}
+
 void AssignmentsClass::parameterReceived(int registerIndex, const uint32_t* values, int words, int code)
 {
+    const int c = controlOfRegister(registerIndex);
+    if (c < 0 && registerIndex != map.regMidiConfig)
+        return;
+    edits.received(registerIndex, values, words, code);
     if (code != 0 || values == nullptr || words < 1)
         return;
     ensureTableSize();
-    if (map.regAssign != kAbsent && registerIndex >= map.regAssign &&
-        registerIndex < map.regAssign + map.controlCount)
+    if (c >= 0)
     {
-        const int c = registerIndex - map.regAssign;
         const auto record = unpackAssignment(values, words);
         assignTable[size_t(c)] = record;
         deviceAssignments[size_t(c)] = record;
@@ -435,37 +423,53 @@ void AssignmentsClass::parameterReceived(int registerIndex, const uint32_t* valu
             refreshEditors(c);
         refreshMarker(c);
     }
-    else if (registerIndex == map.regMidiConfig)
-    {
-        keyboardMidiConfig = values[0];
-        showMidiConfig(decomposeMidiConfig(values[0], feats, configFromControls()));
-        controller().registerImage[size_t(registerIndex)][0] = values[0];
-    }
     else
-        return;
+    {
+        showMidiConfig(decomposeMidiConfig(values[0], feats, configFromControls()));
+    }
     recomputeAllMarkers();
     synchroniseCurves();
 }
 
 void AssignmentsClass::parameterWritten(int registerIndex, int code)
 {
+    const int c = controlOfRegister(registerIndex);
+    if (c < 0 && registerIndex != map.regMidiConfig)
+        return;
     ensureTableSize();
-    if (map.regAssign != kAbsent && registerIndex >= map.regAssign &&
-        registerIndex < map.regAssign + map.controlCount)
+    // A refused write: the helper puts back the image and shows what the keyboard holds.
+    refusedRegister = code != 0 ? registerIndex : -1;
+    edits.written(registerIndex, code);
+    refusedRegister = -1;
+
+    if (code == 0 && c >= 0)
     {
-        const int c = registerIndex - map.regAssign;
-        if (code == 0)
+        deviceAssignments[size_t(c)] = assignTable[size_t(c)];
+        refreshMarker(c);
+    }
+    else if (code == 0)
+    {
+        // The image keeps the global channel list's channel and every field.
+        controller().registerImage[size_t(registerIndex)][0] = midiConfigImageWord(configFromControls());
+    }
+    recomputeAllMarkers();
+    synchroniseCurves();
+}
+
+void AssignmentsClass::showRegister(int registerIndex, const std::vector<uint32_t>& words)
+{
+    if (words.empty())
+        return;
+    const int c = controlOfRegister(registerIndex);
+    if (c >= 0)
+    {
+        ensureTableSize();
+        const auto held = unpackAssignment(words.data(), int(words.size()));
+        deviceAssignments[size_t(c)] = held;
+        // Only the refused control's edit is replaced; other controls keep their unsaved edits.
+        if (registerIndex == refusedRegister)
         {
-            deviceAssignments[size_t(c)] = assignTable[size_t(c)];
-        }
-        else
-        {
-            // The keyboard kept its own assignment: the table, the image and the editors show it
-            // again rather than a value it refused.
-            assignTable[size_t(c)] = deviceAssignments[size_t(c)];
-            const auto words = packAssignment(deviceAssignments[size_t(c)]);
-            controller().registerImage[size_t(registerIndex)][0] = words[0];
-            controller().registerImage[size_t(registerIndex)][1] = words[1];
+            assignTable[size_t(c)] = held;
             if (c == selectedControl)
                 refreshEditors(c);
         }
@@ -473,33 +477,28 @@ void AssignmentsClass::parameterWritten(int registerIndex, int code)
     }
     else if (registerIndex == map.regMidiConfig)
     {
-        if (code == 0)
-        {
-            keyboardMidiConfig = midiConfigImageWord(configFromControls());
-            controller().registerImage[size_t(registerIndex)][0] = keyboardMidiConfig;
-        }
-        else
-        {
-            // The controller put the refused word into the image before sending it: the word the
-            // keyboard holds is the one kept here.
-            controller().registerImage[size_t(registerIndex)][0] = keyboardMidiConfig;
-            showMidiConfig(decomposeMidiConfig(keyboardMidiConfig, feats, configFromControls()));
-        }
+        showMidiConfig(decomposeMidiConfig(words[0], feats, configFromControls()));
     }
-    else
-        return;
-    recomputeAllMarkers();
-    synchroniseCurves();
+}
+
+std::vector<uint32_t> AssignmentsClass::factoryWords(int registerIndex) const
+{
+    const int c = controlOfRegister(registerIndex);
+    if (c >= 0)
+    {
+        const auto words = packAssignment(defaultAssignment(defaultCodeOf(map, c)));
+        return {words[0], words[1]};
+    }
+    return {0x10};
 }
 
 int AssignmentsClass::valueForRegister(int registerIndex, uint32_t* values)
 {
     if (values == nullptr)
         return 0;
-    if (map.regAssign != kAbsent && registerIndex >= map.regAssign &&
-        registerIndex < map.regAssign + map.controlCount)
+    if (const int c = controlOfRegister(registerIndex); c >= 0)
     {
-        const auto words = packAssignment(recordAt(assignTable, registerIndex - map.regAssign));
+        const auto words = packAssignment(recordAt(assignTable, c));
         values[0] = words[0];
         values[1] = words[1];
         return 2;
@@ -1130,7 +1129,7 @@ void AssignmentsClass::resetPanel()
 
 void AssignmentsClass::resetAll()
 {
-    pendingWrites.clear();
+    edits.dropPending();
     initialiseAssignments();
     resetPanel();
     recomputeAllMarkers();
@@ -1139,9 +1138,7 @@ void AssignmentsClass::resetAll()
 
 void AssignmentsClass::readAll()
 {
-    if (controller().isBusy())
-        return;
-    controller().startReadQueue(allRegisters());
+    edits.readNow(allRegisters());
 }
 
 void AssignmentsClass::resetSelected()
@@ -1155,9 +1152,9 @@ void AssignmentsClass::resetSelected()
 
 void AssignmentsClass::readSelected()
 {
-    if (selectedControl == kNone || controller().isBusy())
+    if (selectedControl == kNone)
         return;
-    controller().startReadQueue({map.assignRegister(selectedControl)});
+    edits.readNow({map.assignRegister(selectedControl)});
 }
 
 void AssignmentsClass::saveModified()

@@ -6,6 +6,7 @@
 #include "core/MidiConfig.h"
 #include "device/ControllerHost.h"
 #include "panels/AssignGraphics.h"
+#include "ui/RegisterEdits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -38,7 +39,7 @@ class AssignmentsClass : public juce::Component,
                          private juce::ComboBox::Listener,
                          private juce::Button::Listener,
                          private juce::Slider::Listener,
-                         private juce::Timer
+                         private RegisterView
 {
 public:
     explicit AssignmentsClass(PanelContext* owner);
@@ -116,10 +117,12 @@ public:
     // The look and feel reports where it drew the two thumbs of the min/max slider.
     void moveValueLabels(float minThumbX, float maxThumbX);
 
-    // Writes wait while the keyboard is busy with another queue; the retry timer sends them when
-    // it is free. Tests call flushPendingWrites directly.
-    void flushPendingWrites();
-    const std::vector<int>& pendingRegisterWrites() const { return pendingWrites; }
+    // Writes wait while the keyboard is busy with another queue and go out when it is free (the
+    // helper's timer in the program; tests call retryExpired directly).
+    void retryExpired() { edits.debounceExpired(); }
+    const std::vector<int>& pendingRegisterWrites() const { return edits.pendingWrites(); }
+
+    void enablementChanged() override { edits.keyboardMayHaveChanged(); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -129,7 +132,11 @@ private:
     void buttonClicked(juce::Button* button) override;
     void sliderValueChanged(juce::Slider* s) override;
     void sliderDragEnded(juce::Slider* s) override;
-    void timerCallback() override { flushPendingWrites(); }
+
+    // RegisterView: what the keyboard holds, put back after a refused write.
+    void showRegister(int registerIndex, const std::vector<uint32_t>& words) override;
+    std::vector<uint32_t> factoryWords(int registerIndex) const override;
+    int controlOfRegister(int registerIndex) const; // -1 for a register that is not an assignment
 
     MidiController& controller() const;
     bool keyLike(int control) const;
@@ -199,9 +206,9 @@ private:
     AssignmentTable deviceAssignments; // what the keyboard holds as far as the page knows
     int selectedControl = kNone, selectedCode = kNone, copySource = kNone;
     MidiConfig config;
-    uint32_t keyboardMidiConfig = 0x10; // the word the keyboard holds (last read or confirmed)
     EditorState editorState;
-    std::vector<int> pendingWrites; // registers waiting for the keyboard, in write order
+    int refusedRegister = -1; // the write being reported as refused
+    RegisterEdits edits{*owner, *this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AssignmentsClass)
 };
