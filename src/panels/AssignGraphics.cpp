@@ -58,7 +58,7 @@ constexpr const char* kPitchLayerTexts[] = {
 };
 
 // Marker labels sit at the foot of keys, beside buttons and under pedals.
-constexpr int kMarkerSize = 16;
+constexpr int kMarkerSize = 18;
 constexpr int kTitleHeight = 18, kTitleWidth = 150;
 constexpr int kLegendY = 318, kLegendHeight = 18;
 constexpr int kBracketWidth = 16;
@@ -179,7 +179,7 @@ AssignGraphics::AssignGraphics(AssignmentsClass& owner, juce::Viewport& viewport
     auto makeMarker = [&](const juce::String& name, const juce::String& id, ImageButtonDraggable* button)
     {
         auto label = std::make_unique<LabelDraggable>(*this, name, id, button);
-        label->setFont(arial(15.0f, true));
+        label->setFont(arial(19.0f, true));
         label->setJustificationType(juce::Justification::centred);
         label->setBorderSize({});
         label->setColour(juce::Label::textColourId, markerColour);

@@ -317,12 +317,14 @@ TEST(AssignmentsPanel, InvalidRecordStopsTheSave)
 }
 
 // A write the keyboard refuses: the table, the image, the marker and the editors show what the
-// keyboard holds.
+// keyboard holds; another control's unsaved edit that the stopped save never reached is kept.
 TEST(AssignmentsPanel, RefusedWriteShowsWhatTheKeyboardHolds)
 {
     Window w{"Tova37"};
     w.connect();
     auto& p = page(w);
+    pick(p, 6);
+    choose(p.numberList(), 20);
     pick(p, 4);
     choose(p.numberList(), 99);
     w.keyboard().faults.errorStatus = 3;
@@ -335,7 +337,44 @@ TEST(AssignmentsPanel, RefusedWriteShowsWhatTheKeyboardHolds)
     EXPECT_EQ(marker(p, 4), "");
     const int reg = w.controller.map().assignRegister(4);
     EXPECT_EQ(w.controller.registerImage[size_t(reg)][0], packAssignment(defaultAssignment(4))[0]);
-    EXPECT_FALSE(p.button("fullAssign53").isEnabled());
+
+    EXPECT_EQ(keyboardRecord(w.keyboard(), 6).number, 54);
+    EXPECT_EQ(p.table()[6].number, 20);
+    EXPECT_EQ(marker(p, 6), kBullet);
+    EXPECT_TRUE(p.button("fullAssign53").isEnabled());
+
+    // Saving again writes what was left.
+    const size_t before = w.keyboard().requestLog.size();
+    click(p.button("fullAssign53"));
+    w.settle();
+    EXPECT_EQ(writtenCodes(w.keyboard(), before), std::vector<int>{6});
+    EXPECT_EQ(keyboardRecord(w.keyboard(), 6).number, 20);
+}
+
+// A global option changed while the keyboard is busy reading waits, and goes out once it is free.
+TEST(AssignmentsPanel, WritesWaitForABusyKeyboard)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& p = page(w);
+    w.keyboard().faults.lateReplies = 1; // the read stays open
+    click(p.button("readParamsFromTova"));
+    ASSERT_TRUE(w.controller.isBusy());
+    const size_t before = w.keyboard().requestLog.size();
+    toggle(p.transposeToggle());
+    EXPECT_EQ(midiConfigWrites(w.keyboard(), before), 0);
+    EXPECT_FALSE(p.pendingRegisterWrites().empty());
+
+    w.sims->deliverPending();
+    for (auto& reply : w.keyboard().releaseLate())
+        juce::ignoreUnused(reply);
+    w.keyboard().faults.lateReplies = 0;
+    w.ticks(4); // the held reply times out; the read goes on and ends
+    ASSERT_FALSE(w.controller.isBusy());
+    p.retryExpired();
+    w.settle();
+    EXPECT_EQ(midiConfigWrites(w.keyboard(), before), 1);
+    EXPECT_EQ((keyboardValue(w.keyboard(), Kind::MidiConfig) >> 8) & 1u, 1u);
 }
 
 // A refused global options word puts the controls back to what the keyboard holds.
