@@ -609,6 +609,7 @@ void AssignmentsClass::showRecord(const AssignmentRecord& r)
         select(numberCombo, r.number);
     select(initialCombo, r.initialValue);
     slider.setMinAndMaxValues(r.minValue, r.maxValue, juce::dontSendNotification);
+    followThumbs();
 }
 
 void AssignmentsClass::showEditorState(const EditorState& s)
@@ -622,6 +623,7 @@ void AssignmentsClass::showEditorState(const EditorState& s)
     curveCombo.setItemEnabled(kOnOffItemId, s.onOffItemEnabled);
     slider.setRange(double(s.sliderLowest), 127.0, 1.0);
     sliderLabel.setText(s.groupLabel, juce::dontSendNotification);
+    followThumbs();
 }
 
 void AssignmentsClass::refreshEditors(int control)
@@ -665,6 +667,7 @@ void AssignmentsClass::applyCurveSlider()
     if (shown.curve == kCurveLinear && selectedControl != kNone)
         return; // the record's own range, shown with the record
     slider.setMinAndMaxValues(thumbs.minimum, thumbs.maximum, juce::dontSendNotification);
+    followThumbs();
     // With a control selected its message kind decides; otherwise the curve does.
     if (selectedControl == kNone)
         slider.setEnabled(thumbs.enabled);
@@ -809,6 +812,7 @@ void AssignmentsClass::sliderValueChanged(juce::Slider*)
     auto& r = selectedRecord();
     r.minValue = uint8_t(juce::jlimit(0, 127, int(slider.getMinValue())));
     r.maxValue = uint8_t(juce::jlimit(0, 127, int(slider.getMaxValue())));
+    followThumbs();
     updateRangeTexts();
 }
 
@@ -822,6 +826,13 @@ void AssignmentsClass::sliderDragEnded(juce::Slider*)
     slider.setMinAndMaxValues(r.minValue, r.maxValue, juce::dontSendNotification);
     updateRangeTexts();
     recomputeSelectedMarkers();
+}
+
+void AssignmentsClass::followThumbs()
+{
+    if (slider.getWidth() > 0)
+        moveValueLabels(float(slider.getPositionOfValue(slider.getMinValue())),
+                        float(slider.getPositionOfValue(slider.getMaxValue())));
 }
 
 void AssignmentsClass::moveValueLabels(float minThumbX, float maxThumbX)
@@ -1266,6 +1277,7 @@ void AssignmentsClass::resized()
     const int patternY = sliderY + 46;
     patternLabel.setBounds(rowX, patternY, 330, 22);
     aftertouchPatternText.setBounds(rowX + 340, patternY, 330, 22);
+    followThumbs();
 
     // Buttons in two columns right of the editors.
     juce::TextButton* buttons[] = {&resetAllButton, &readAllButton, &resetSelectedButton, &readSelectedButton,

@@ -114,7 +114,7 @@ public:
     juce::Label& aftertouchPatternLabel() { return aftertouchPatternText; }
     juce::Label& sliderGroupLabel() { return sliderLabel; }
 
-    // The look and feel reports where it drew the two thumbs of the min/max slider.
+    // The two labels under the min/max slider follow its thumbs (positions within the slider).
     void moveValueLabels(float minThumbX, float maxThumbX);
 
     // Writes wait while the keyboard is busy with another queue and go out when it is free (the
@@ -151,6 +151,7 @@ private:
     void fillNumberList();
     void updateMessagePatterns();
     void updateRangeTexts();
+    void followThumbs();
     void clearEditors();
     void updatePerControlButtons();
 

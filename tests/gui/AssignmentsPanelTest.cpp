@@ -288,6 +288,56 @@ TEST(AssignmentsPanel, ResetSelectedSavesEveryModifiedControl)
     EXPECT_EQ(marker(p, 20), "o");
 }
 
+// "Reset all to default" writes the global word and then every assignment in the keyboard's
+// order, without asking; the keyboard then holds the defaults and no marker is left.
+TEST(AssignmentsPanel, ResetAllWritesEveryRegisterInOrder)
+{
+    Window w{"Tova37"};
+    auto r = defaultAssignment(9);
+    r.number = 100;
+    setKeyboardRecord(w.keyboard(), 9, r);
+    setKeyboardValue(w.keyboard(), Kind::MidiConfig, 0x1F3);
+    w.connect();
+    auto& p = page(w);
+    EXPECT_EQ(marker(p, 9), "o");
+    pick(p, 9);
+
+    const size_t before = w.keyboard().requestLog.size();
+    click(p.button("resetDefaultButton"));
+    w.settle();
+    std::vector<int> expected;
+    for (int k = 0; k < 37; ++k)
+        expected.push_back(k);
+    for (int c : {code::kPitchMinus, code::kPitchPlus, code::kMod, code::kOctUp, code::kOctDown,
+                  code::kSustain, code::kSustainPedal, code::kExprPedal})
+        expected.push_back(c);
+    EXPECT_EQ(writtenCodes(w.keyboard(), before), expected);
+    const auto writes = writesSince(w.keyboard(), before);
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes.front().index, keyboardRegister(w.keyboard(), Kind::MidiConfig));
+    EXPECT_EQ(keyboardRecord(w.keyboard(), 9), defaultAssignment(9));
+    EXPECT_EQ(marker(p, 9), "");
+    EXPECT_EQ(p.selectedControlIndex(), AssignmentsClass::kNone);
+    EXPECT_FALSE(p.picture().buttonFor(9)->selected);
+    EXPECT_TRUE(w.boxes.empty());
+}
+
+// The labels under the slider follow its thumbs.
+TEST(AssignmentsPanel, RangeLabelsFollowTheThumbs)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& p = page(w);
+    pick(p, 0);
+    auto& s = p.rangeSlider();
+    s.setMinAndMaxValues(30.0, 90.0, juce::sendNotificationSync);
+    EXPECT_EQ(p.table()[0].minValue, 30);
+    EXPECT_EQ(p.table()[0].maxValue, 90);
+    EXPECT_EQ(p.rangeLabel(false).getText(), "Min: 030");
+    EXPECT_EQ(p.rangeLabel(false).getX(), s.getX() + int(s.getPositionOfValue(30.0)) + 10);
+    EXPECT_EQ(p.rangeLabel(true).getRight(), s.getX() + int(s.getPositionOfValue(90.0)) - 10);
+}
+
 // An invalid record stops the save before anything is written: a Mod pad the keyboard holds
 // with its minimum above its maximum, edited and saved together with a valid key.
 TEST(AssignmentsPanel, InvalidRecordStopsTheSave)
