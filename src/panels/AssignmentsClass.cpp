@@ -317,6 +317,9 @@ void AssignmentsClass::layoutForModel()
     applyFirmwareLevel();
     if (controller().isKeyboardConnected())
         initialiseAssignments();
+    // The lists a global option drives follow the connection.
+    setEditorsEnabled(selectedControl != kNone);
+    applyAftertouchEnabling();
 }
 
 void AssignmentsClass::initialiseAssignments()
@@ -876,7 +879,8 @@ void AssignmentsClass::recomputeAllMarkers()
         any = any || isModified(c);
     }
     saveButton.setEnabled(any);
-    cancelButton.setEnabled(any);
+    // Cancel only ever acts on the selected control.
+    cancelButton.setEnabled(selectedControl != kNone && isModified(selectedControl));
     refreshFieldMarkers();
     checkTranspose();
     refreshOctaveMarker();
@@ -887,9 +891,13 @@ void AssignmentsClass::recomputeSelectedMarkers()
     if (selectedControl == kNone)
         return;
     refreshMarker(selectedControl);
-    const bool modified = isModified(selectedControl);
-    saveButton.setEnabled(modified);
-    cancelButton.setEnabled(modified);
+    // Cancel acts on the selected control; Save writes every modified one, so it stays offered
+    // while any control waits to be saved.
+    bool any = false;
+    for (int c : assignmentTransferOrder(map, feats))
+        any = any || isModified(c);
+    saveButton.setEnabled(any);
+    cancelButton.setEnabled(isModified(selectedControl));
     refreshFieldMarkers();
     if (!keyLike(selectedControl))
     {
@@ -990,7 +998,10 @@ void AssignmentsClass::globalCurveChanged()
     showEditorState(editorState);
     applyCurveSlider();
     updateRangeTexts();
-    recomputeSelectedMarkers();
+    if (global)
+        recomputeAllMarkers();
+    else
+        recomputeSelectedMarkers();
 }
 
 void AssignmentsClass::transposeClicked()

@@ -127,6 +127,11 @@ TEST(AssignmentsPanel, SelectingOnTheMapFillsTheEditors)
     const auto& map = w.controller.map();
     for (int c = 0; c < map.controlCount; ++c)
         EXPECT_EQ(marker(p, c), "") << c;
+    // Nothing selected: only the lists a global option drives are offered.
+    EXPECT_TRUE(p.channelList().isEnabled());
+    EXPECT_TRUE(p.curveList().isEnabled());
+    EXPECT_FALSE(p.messageList().isEnabled());
+    EXPECT_FALSE(p.rangeSlider().isEnabled());
 
     pick(p, 12);
     EXPECT_EQ(p.selectedControlIndex(), 12);
@@ -257,6 +262,13 @@ TEST(AssignmentsPanel, CancelCopyAndPaste)
     EXPECT_EQ(p.table()[10].initialValue, 1);
     EXPECT_EQ(p.numberList().getSelectedItemIndex(), 70);
     EXPECT_EQ(marker(p, 10), kBullet);
+
+    // Cancelling key 10 leaves key 3's edit waiting: Save stays offered, Cancel has nothing left.
+    click(p.button("fullAssign54"));
+    EXPECT_EQ(marker(p, 10), "");
+    EXPECT_EQ(marker(p, 3), kBullet);
+    EXPECT_TRUE(p.button("fullAssign53").isEnabled());
+    EXPECT_FALSE(p.button("fullAssign54").isEnabled());
     EXPECT_TRUE(writesSince(w.keyboard(), before).empty());
 }
 
