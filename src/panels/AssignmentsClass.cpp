@@ -6,6 +6,7 @@
 #include "device/MidiController.h"
 #include "panels/PanelBackdrop.h"
 #include "ui/PanelContext.h"
+#include "ui/PanelStyle.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ namespace tova
 namespace
 {
 
-constexpr juce::uint32 kTextGrey = 0xFF505050;
+using panelstyle::kTextGrey;
 
 // Layout: the global options on top, the keyboard map, then the selected control's editors
 // with the buttons to their right. The page area below the tab bar is about 626 px high.
@@ -26,13 +27,13 @@ constexpr int kPictureHeight = 336;
 constexpr int kEditorsY = kViewY + kPictureHeight + kScrollBar + 2;
 constexpr int kEditorsHeight = 166;
 constexpr int kEditorsWidth = 700;
-constexpr int kColumnWidth = 112, kCaptionHeight = 18, kComboHeight = 24, kMarkerWidth = 12;
-constexpr int kButtonWidth = 128, kButtonHeight = 28, kButtonGap = 8;
+constexpr int kCaptionHeight = 18, kComboHeight = 24, kMarkerWidth = 12;
+constexpr int kButtonHeight = 28, kButtonGap = 8;
 constexpr int kValueLabelWidth = 90, kValueLabelGap = 10;
 
-juce::Font arial(float height, bool bold = false)
+juce::Font boldArial(float height)
 {
-    return juce::Font("Arial", height, bold ? juce::Font::bold : juce::Font::plain);
+    return juce::Font("Arial", height, juce::Font::bold);
 }
 
 void setIdentity(juce::Component& c, const juce::String& id)
@@ -84,10 +85,8 @@ AssignmentsClass::AssignmentsClass(PanelContext* o) : owner(o)
 
     auto caption = [this](juce::Label& label, const juce::String& id, const juce::String& text)
     {
-        setIdentity(label, id);
-        label.setText(text, juce::dontSendNotification);
-        label.setFont(arial(14.0f));
-        label.setColour(juce::Label::textColourId, juce::Colour(kTextGrey));
+        panelstyle::styleLabel(label, id, text, 14.0f);
+        label.setComponentID(id);
         addAndMakeVisible(label);
     };
     auto combo = [this](juce::ComboBox& box, const juce::String& id, const juce::StringArray& items,
@@ -102,26 +101,20 @@ AssignmentsClass::AssignmentsClass(PanelContext* o) : owner(o)
     auto toggle = [this](juce::ToggleButton& box, const juce::String& id, const juce::String& text,
                          const juce::String& tip)
     {
-        setIdentity(box, id);
-        box.setButtonText(text);
-        box.setTooltip(tip);
+        panelstyle::styleToggle(box, id, text, tip);
         box.addListener(this);
         addAndMakeVisible(box);
     };
     auto group = [this](juce::GroupComponent& g, const juce::String& id, const juce::String& text)
     {
-        setIdentity(g, id);
-        g.setText(text);
-        g.setColour(juce::GroupComponent::textColourId, juce::Colour(kTextGrey));
-        g.setColour(juce::GroupComponent::outlineColourId, juce::Colour(0x60505050));
+        panelstyle::styleGroup(g, id, text);
         addAndMakeVisible(g);
     };
     auto textButton =
         [this](juce::TextButton& b, const juce::String& id, const juce::String& text, const juce::String& tip)
     {
-        setIdentity(b, id);
-        b.setButtonText(text);
-        b.setTooltip(tip);
+        panelstyle::styleTextButton(b, id, text, tip);
+        b.setComponentID(id);
         b.addListener(this);
         addAndMakeVisible(b);
     };
@@ -227,7 +220,7 @@ AssignmentsClass::AssignmentsClass(PanelContext* o) : owner(o)
     {
         caption(markers[i], kFieldMarkerIds[i], "");
         markers[i].setColour(juce::Label::textColourId, juce::Colour(palette::kOrange));
-        markers[i].setFont(arial(14.0f, true));
+        markers[i].setFont(boldArial(14.0f));
         markers[i].setBorderSize({});
     }
 
@@ -1275,7 +1268,6 @@ void AssignmentsClass::resized()
         markers[marker].setBounds(x + widths[i] - kMarkerWidth, comboY, kMarkerWidth, kComboHeight);
         x += widths[i];
     }
-    juce::ignoreUnused(kColumnWidth);
 
     const int sliderY = comboY + kComboHeight + 12;
     sliderLabel.setBounds(rowX, sliderY, 130, 24);
@@ -1299,7 +1291,6 @@ void AssignmentsClass::resized()
         buttons[i]->setBounds(buttonsX + (i % 2) * (columnWidth + kButtonGap),
                               kEditorsY + 8 + (i / 2) * (kButtonHeight + kButtonGap), columnWidth,
                               kButtonHeight);
-    juce::ignoreUnused(kButtonWidth);
 }
 
 } // namespace tova
