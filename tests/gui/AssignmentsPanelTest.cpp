@@ -618,6 +618,10 @@ TEST(AssignmentsPanel, ControlsFollowTheFirmwareLevel)
         auto* pedal = p.picture().findChildWithID("keyButtonAnaPedal");
         ASSERT_NE(pedal, nullptr);
         EXPECT_EQ(pedal->isVisible(), c.pedals);
+        p.picture().buttonClicked(dynamic_cast<juce::Button*>(pedal)); // never selects where not shown
+        EXPECT_EQ(p.selectedControlIndex(),
+                  c.pedals ? int(w.controller.map().ctlExprPedal) : AssignmentsClass::kNone);
+        p.picture().deselectAll();
         EXPECT_EQ(p.picture().getWidth(), c.pedals ? 1610 : 1250);
 
         // Read all: the global word, then (1.2 on) every assignment in the keyboard's order.
@@ -682,6 +686,51 @@ TEST(AssignmentsPanel, GlobalOptionsAreDerivedAfterAFullRead)
     page(v).fullReadFinished();
     EXPECT_TRUE(page(v).globalChannelToggle().getToggleState());
     EXPECT_TRUE(page(v).globalCurveToggle().getToggleState());
+}
+
+// The keyboard's answer to an all-assignments reset: a refusal is reported with its text; a
+// success turns both global options on and reads everything back.
+TEST(AssignmentsPanel, AssignmentsResetResult)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& p = page(w);
+    toggle(p.globalChannelToggle());
+    p.assignmentsResetResult(3);
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(w.boxes[0].title, "Tova37 Error");
+    EXPECT_TRUE(w.boxes[0].text.startsWith("[Reset all assignments]\n\n"));
+    EXPECT_FALSE(p.globalChannelToggle().getToggleState());
+
+    const size_t before = w.keyboard().requestLog.size();
+    p.assignmentsResetResult(0);
+    w.settle();
+    EXPECT_TRUE(p.globalChannelToggle().getToggleState());
+    EXPECT_TRUE(p.globalCurveToggle().getToggleState());
+    EXPECT_EQ(w.keyboard().requestLog.size() - before, size_t(1 + 37 + 8)); // the word and every assignment
+}
+
+// The curves page is told which key curve to show, or the aftertouch-follows state while it
+// edits the aftertouch curve.
+TEST(AssignmentsPanel, CurvesPageIsKeptInStep)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& p = page(w);
+    bool editingAftertouch = false;
+    int keyCurve = -1, follows = -1;
+    p.curves.editingAftertouchCurve = [&] { return editingAftertouch; };
+    p.curves.showKeyCurve = [&](int curve) { keyCurve = curve; };
+    p.curves.showAftertouchFollows = [&](int f) { follows = f; };
+
+    choose(p.curveList(), 2);
+    w.settle();
+    EXPECT_EQ(keyCurve, 2);
+    editingAftertouch = true;
+    const bool before = p.aftertouchFollowsToggle().getToggleState();
+    toggle(p.aftertouchFollowsToggle());
+    w.settle();
+    EXPECT_EQ(follows, before ? 0 : 1);
 }
 
 // Editor rules through the page: a note on OCT+ is a single velocity from 0, Linear, "Min".
