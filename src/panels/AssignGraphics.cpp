@@ -550,16 +550,13 @@ void AssignGraphics::renderPicture()
     // The Pitch layer: what each key selects while PITCH +/- is held.
     juce::Graphics p(pitchLayerImage);
     p.setFont(arial(10.0f, true));
-    int white = 0;
     for (int k = 0; k < map.keyCount && size_t(k) < std::size(kPitchLayerTexts); ++k)
     {
         const auto* a = geometry.area(k);
         if (a == nullptr)
             continue;
-        auto r = toRect(a->bounds).toFloat();
+        const auto r = toRect(a->bounds).toFloat();
         const bool black = a->shape == ControlShape::BlackKey;
-        if (!black)
-            ++white;
         const auto textBox = black ? r.withTrimmedTop(r.getHeight() * 0.55f).reduced(0.0f, 4.0f)
                                    : r.withTrimmedTop(r.getHeight() * 0.72f).reduced(0.0f, 4.0f);
         p.setColour(black ? juce::Colours::white : juce::Colour(kPitchLayerColour));
