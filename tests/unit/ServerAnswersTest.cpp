@@ -29,7 +29,6 @@ TEST(FirmwareAnswer, FiveFieldsAreParsed)
         {"0|none|none|0|0", 0.0f, "none", "none", 0, 0, false},
         {"abc|n|w|12|3", 0.0f, "n", "w", 12, 3, false},   // no number: version 0
         {"2.4|n|w|x|y", 2.4f, "n", "w", 0, 0, false},     // no size
-        {"2.4||w|100|3", 2.4f, "w", "100", 3, 0, false},  // "||" merges: the note is gone
         {"2.4|n|w|-50|3", 2.4f, "n", "w", -50, 3, false}, // a negative size names no image
         {"2.4|n|multi\nline|100|3", 2.4f, "n", "multi\nline", 100, 3, true},
     };

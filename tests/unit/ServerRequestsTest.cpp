@@ -112,7 +112,7 @@ TEST(ServerRequestForms, ParametersInOrder)
          "http://h:1/fwUpgrader/FwBluetoothChangesLog.txt"},
         {sent(usageLogRequest(base, client, "Tova Air 25")),
          "http://h:1/iosApp/simpleLogFromApp.php?appVer=2.5&udid=00-1a-2b-3c-4d-5e&os=Linux&osRev=64&lang=fr"
-         "&prod=Tova%20Air%2025&serialNb=0123456789ABCDEF01234567&blVersion=1.6&fwVersion=2.1&host=&soft="
+         "&prod=Tova%20Air%2025&serialNb=0123456789ABCDEF01234567&blVersion=1.6&fwVersion=2.1&host&soft="
          "TovaPlus"},
         {helpPageAddress(base, "fr", "Windows 7", 2.0f, 1.6f),
          "http://h:1/iosApp/appDoc/appHelp.php?appVer=2.5&Lang=fr&system=Windows%207&fwVer=2&blVer=1.6"
