@@ -38,8 +38,10 @@ bool saysYes(const juce::String& answer, const char* marker)
 
 juce::String fieldText(const juce::String& text)
 {
-    // A bar would start a new field, and the closing quote would end the info part early.
-    return text.replace("|", "/").replace("\" />", "\"/>").trim();
+    // A bar would start a new field, the closing quote would end the info part early, and an
+    // empty field would merge with its neighbour's bar.
+    const auto field = text.replace("|", "/").replace("\" />", "\"/>").trim();
+    return field.isEmpty() ? juce::String("-") : field;
 }
 } // namespace
 

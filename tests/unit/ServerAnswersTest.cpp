@@ -79,6 +79,13 @@ TEST(FirmwareAnswer, WhatTheServerWritesReadsBack)
     EXPECT_EQ(read->whatsNew, "Quieter keys\"/> and more");
     EXPECT_EQ(read->length, 49148);
     EXPECT_EQ(read->checksum, 201);
+
+    // An empty text would merge with its neighbour's bar and cost the answer a field.
+    written.note = "  ";
+    written.whatsNew = "";
+    const auto blank = parseFirmwareAnswer(formatFirmwareAnswer(written));
+    ASSERT_TRUE(blank.has_value());
+    EXPECT_EQ(blank->length, 49148);
 }
 
 TEST(UsageLogAnswer, Markers)
