@@ -1,5 +1,7 @@
 #include "core/ServerAnswers.h"
 
+#include <string>
+
 namespace tova
 {
 namespace
@@ -28,6 +30,37 @@ juce::StringArray splitFields(const juce::String& text)
     return fields;
 }
 
+// The length of the well-formed UTF-8 sequence at p (RFC 3629: no overlong forms, no surrogates,
+// nothing above U+10FFFF), or 0 when there is none. NUL counts as malformed: it would end the text.
+size_t strictUtf8Length(const unsigned char* p, size_t available)
+{
+    const unsigned char c = p[0];
+    if (c >= 0x01 && c < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the second byte's range
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+    {
+        length = 3;
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    }
+    else if (c >= 0xF0 && c <= 0xF4)
+    {
+        length = 4;
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    }
+    if (length == 0 || available < length || p[1] < low || p[1] > high)
+        return 0;
+    for (size_t k = 2; k < length; ++k)
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
 // Whether the text after the marker begins with "yes".
 bool saysYes(const juce::String& answer, const char* marker)
 {
@@ -44,6 +77,26 @@ juce::String fieldText(const juce::String& text)
     return field.isEmpty() ? juce::String("-") : field;
 }
 } // namespace
+
+juce::String answerText(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string text;
+    text.reserve(size);
+    for (size_t i = 0; i < size;)
+    {
+        const size_t length = strictUtf8Length(bytes + i, size - i);
+        if (length == 0)
+        {
+            text += '?';
+            ++i;
+            continue;
+        }
+        text.append(reinterpret_cast<const char*>(bytes + i), length);
+        i += length;
+    }
+    return juce::String::fromUTF8(text.data(), int(text.size()));
+}
 
 bool FirmwareInfo::available() const
 {

@@ -7,6 +7,11 @@
 namespace tova
 {
 
+// A server's text answer from its bytes, read as UTF-8: every byte that is not part of a
+// well-formed sequence (and every NUL) becomes "?", so no malformed sequence reaches the
+// framework's string functions or the parsers.
+juce::String answerText(const void* data, size_t size);
+
 // The five values of a firmware check answer.
 struct FirmwareInfo
 {

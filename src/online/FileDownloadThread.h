@@ -29,7 +29,7 @@ struct DownloadResult
 
     bool ok() const { return status == DownloadStatus::Ok; }
     // The body read as UTF-8 text, as the text answers of the server are read.
-    juce::String text() const { return body.toString(); }
+    juce::String text() const { return answerText(body.getData(), body.getSize()); }
 };
 
 // One HTTP GET on a thread of its own ("TovaFirmwareFileThread", "SimpleLogThread", ...). The

@@ -5,3 +5,11 @@
 // The maker's firmware and application server. Every request of the program is a plain HTTP GET
 // below one base address, chosen by tova::serverBaseAddress (core/ServerRequests.h): the command
 // line's --server URL, else the settings key "serverAddress", else the local tova-server.
+
+namespace tova
+{
+
+// The address when neither is given, for pages that do not read the setting yet.
+inline const juce::String kServerBase = serverBaseAddress({}, {});
+
+} // namespace tova

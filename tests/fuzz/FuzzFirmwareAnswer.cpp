@@ -1,6 +1,6 @@
 // Fuzzes the firmware server's check answer and the usage log's answer with whatever a server
 // could send, and round-trips every parsed answer through the server's own writer.
-// Input: the answer text (UTF-8). Seeds in seeds/firmware_answer/.
+// Input: the answer's bytes, read as the program reads them. Seeds in seeds/firmware_answer/.
 
 #include "core/ServerAnswers.h"
 
@@ -20,7 +20,7 @@ void require(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const auto answer = juce::String::fromUTF8(reinterpret_cast<const char*>(data), int(size));
+    const auto answer = tova::answerText(data, size);
     tova::parseUsageLogAnswer(answer);
     const auto info = tova::parseFirmwareAnswer(answer);
     if (!info)

@@ -116,3 +116,24 @@ TEST(UsageLogAnswer, Markers)
         "the latest version");
     EXPECT_TRUE(usageLogNoticeText(UsageLogNotice::MustUpdateApp, "").startsWith("The firmware version"));
 }
+
+TEST(AnswerText, MalformedBytesBecomeQuestionMarks)
+{
+    struct Case
+    {
+        std::string bytes;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        {"plain|text\n", "plain|text\n"},
+        {"caf\xc3\xa9", juce::String::fromUTF8("caf\xc3\xa9")},
+        {"fixe\x96\x83\xce\xcd"
+         "34|56",
+         "fixe????34|56"}, // a lead byte must not swallow the bar
+        {std::string("a\0b", 3), "a?b"},
+        {"\xe0\x93\x8a|\xed\xa0\x80|\xf4\x90\x80\x80|\xc0\xaf",
+         "???|???|????|??"}, // overlong, surrogate, too high
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(answerText(c.bytes.data(), c.bytes.size()), c.expected);
+}
