@@ -34,15 +34,12 @@ template <typename Done> bool waitOnMessageThread(Done done, int deadlineMs = kR
     return true;
 }
 
-// A demo release folder, written once for the whole runner.
+// A demo release folder, written once for the whole runner; its own name per run, since CTest
+// runs several runners at once and each deletes its folder at the end.
 inline const juce::File& demoFolder()
 {
-    static const juce::File folder = []
-    {
-        auto f = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("tova-server-test", "", false);
-        return f;
-    }();
+    static const juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                         .getChildFile("tova-server-test-" + juce::Uuid().toDashedString());
     return folder;
 }
 
