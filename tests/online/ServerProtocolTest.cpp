@@ -134,21 +134,25 @@ TEST_F(ServerProtocol, DownloadTextErrors)
     struct Case
     {
         const char* what;
+        juce::String prod;
         juce::String serial;
         float version;
         int length;
         ImageCheck expected;
     };
     const Case cases[] = {
-        {"unknown user", "0123", kDemoVersion, good.length, ImageCheck::UnknownUser},
-        {"unknown firmware", "0123456789ABCDEF01234567", 1.9f, good.length, ImageCheck::UnknownFirmware},
-        {"size differs on the server", "0123456789ABCDEF01234567", kDemoVersion, 1000,
+        {"unknown user", "Tova37", "0123", kDemoVersion, good.length, ImageCheck::UnknownUser},
+        {"unknown firmware", "Tova37", "0123456789ABCDEF01234567", 1.9f, good.length,
+         ImageCheck::UnknownFirmware},
+        {"a product outside the folder", "../Tova37", "0123456789ABCDEF01234567", kDemoVersion, good.length,
+         ImageCheck::UnknownFirmware},
+        {"size differs on the server", "Tova37", "0123456789ABCDEF01234567", kDemoVersion, 1000,
          ImageCheck::WrongSizeOnServer},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        auto who = client("Tova37", 1.6f);
+        auto who = client(c.prod, 1.6f);
         who.serialNb = c.serial;
         auto info = good;
         info.version = c.version;
