@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/ServerRequests.h"
+
+// The maker's firmware and application server. Every request of the program is a plain HTTP GET
+// below one base address, chosen by tova::serverBaseAddress (core/ServerRequests.h): the command
+// line's --server URL, else the settings key "serverAddress", else the local tova-server.
+
 namespace tova
 {
 
-// The maker's firmware and application server. Every request of the program is a plain HTTP
-// GET below this address.
-constexpr const char* kServerBase = "http://update.zan-tova.invalid/";
+// The address when neither is given, for pages that do not read the setting yet.
+inline const juce::String kServerBase = serverBaseAddress({}, {});
 
 } // namespace tova
