@@ -1,6 +1,7 @@
 #include "cli/DeviceCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/PresetCommands.h"
 
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
@@ -84,7 +85,7 @@ juce::var versionVar(float v)
 
 // One connection to one keyboard, driven without a message loop: incoming messages are handled
 // as soon as they arrive and the controller's tick runs once a second.
-class Session
+class Session : public KeyboardSession
 {
 public:
     explicit Session(const Options& o) : options(o) { controller.readAllOnIdentify = false; }
@@ -201,6 +202,29 @@ public:
     }
 
     void markQueueStart() { hidesAtStart = host->overlayHides; }
+
+    MidiController& keyboard() override { return controller; }
+    bool jsonOutput() const override { return options.json; }
+    int readRegisters(const std::vector<int>& registers) override
+    {
+        const int before = controller.requestCount();
+        markQueueStart();
+        controller.startReadQueue(registers);
+        return finishQueue(before);
+    }
+    int writeRegisters(const RegisterWords& values) override
+    {
+        std::vector<int> registers;
+        for (const auto& [index, words] : values)
+        {
+            host->valuesToWrite[index] = words;
+            registers.push_back(index);
+        }
+        const int before = controller.requestCount();
+        markQueueStart();
+        controller.startWriteQueue(registers);
+        return finishQueue(before);
+    }
 
     const Options& options;
     MidiController controller;
@@ -404,6 +428,9 @@ int runDeviceCommand(const juce::StringArray& args)
          !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
+    if (command == "preset")
+        if (const auto presetError = presetUsageError(operands); presetError.isNotEmpty())
+            return fail(kUsage, "tovactl preset: " + presetError);
 
     Session session(options);
     if (!session.setUp(error))
@@ -422,6 +449,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return dumpAll(session);
     if (command == "get")
         return getRegister(session, operands[0]);
+    if (command == "preset")
+        return runPreset(session, operands);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));
