@@ -227,9 +227,6 @@ int run(const juce::StringArray& args)
         for (const auto& c : kCommands)
             if (nameWords(c)[0] == args[0])
                 near.add(c.name);
-        for (const auto& c : kDeviceCommands)
-            if (nameWords(c)[0] == args[0])
-                near.add(c.name);
         if (near.isEmpty())
             printErr("tovactl: unknown command " + args[0].quoted() + " (tovactl --help lists them)");
         else
