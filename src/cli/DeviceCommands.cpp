@@ -2,6 +2,7 @@
 
 #include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
+#include "cli/PresetCommands.h"
 
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
@@ -433,6 +434,9 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "assign")
         if (const auto assignError = assignUsageError(operands); assignError.isNotEmpty())
             return fail(kUsage, "tovactl assign: " + assignError);
+    if (command == "preset")
+        if (const auto presetError = presetUsageError(operands); presetError.isNotEmpty())
+            return fail(kUsage, "tovactl preset: " + presetError);
 
     Session session(options);
     if (!session.setUp(error))
@@ -453,6 +457,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return getRegister(session, operands[0]);
     if (command == "assign")
         return runAssign(session, operands);
+    if (command == "preset")
+        return runPreset(session, operands);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));

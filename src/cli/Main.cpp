@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 #include "cli/DeviceCommands.h"
+#include "cli/PresetCommands.h"
 
 #include <juce_events/juce_events.h>
 
@@ -24,6 +25,12 @@ const Command kCommands[] = {
      "--words: the length of the register a read reply answers (default: from the reply's length)\n"
      "--fw: the keyboard's firmware, which sets the reset acknowledge's layout (default 0.0)",
      runSysexDecode},
+    {"preset show", "FILE [--json]", "what a preset file holds, checked without a keyboard",
+     "Prints the keyboard the file was saved from, its versions and every register with its words,\n"
+     "after the checks a load makes against a keyboard of that kind (exit 2 and the reason when one\n"
+     "fails). --json: {\"deviceByte\", \"modelName\", \"firmwareVersion\", \"bootLoaderVersion\", \"date\",\n"
+     "\"appVersion\", \"registers\": [{\"index\", \"name\", \"words\"}, ...]}.",
+     runPresetShow},
 };
 
 // The commands that talk to a keyboard. They run through runDeviceCommand, which takes the whole
@@ -61,6 +68,20 @@ const Command kDeviceCommands[] = {
      "reset: writes the factory assignment of one control, or of every control (all).\n"
      "CONTROL is a control index as list prints it: keys first, then the buttons and pedals.",
      nullptr},
+    {"preset save", "FILE", "save every register to a preset file (.tvs)",
+     "Reads the registers of the editor's full read and writes them to FILE, which is replaced only\n"
+     "once the new file is complete.",
+     nullptr},
+    {"preset load", "FILE", "write a preset file's registers, then read them back",
+     "Checks the whole file against the keyboard first: a file that fails any check is refused with\n"
+     "its \"Preset error\" text (exit 2) and nothing is written. A load whose writes stop early says how\n"
+     "many registers were written (exit 1).",
+     nullptr},
+    {"preset diff", "FILE [--json]", "the registers where the keyboard differs from a preset file",
+     "One line per register that differs, with the file's words and the keyboard's. Exit 0 when they\n"
+     "match, 4 when they differ. --json: {\"differences\": [{\"index\", \"name\", \"file\",\n"
+     "\"keyboard\"}, ...]}.",
+     nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };
@@ -75,7 +96,7 @@ const char* const kDeviceOptions =
 
 const char* const kExitCodes =
     "Exit codes: 0 success, 1 the keyboard or the link reported an error, 2 usage error or refused\n"
-    "request (the reason is on stderr), 3 no keyboard found in time.";
+    "request (the reason is on stderr), 3 no keyboard found in time, 4 preset diff found differences.";
 
 bool isKeyboardCommand(const Command& c)
 {
@@ -155,8 +176,21 @@ const Command* keyboardCommand(const juce::StringArray& args)
             continue;
         }
         for (const auto& c : kDeviceCommands)
-            if (args[i] == c.name)
+        {
+            const juce::StringArray words = nameWords(c);
+            bool match = i + words.size() <= args.size();
+            for (int w = 0; w < words.size() && match; ++w)
+                match = args[i + w] == words[w];
+            if (match)
                 return &c;
+        }
+        // A keyboard command's first word with a wrong second one ("preset copy"): its own checks
+        // say what is wrong, unless the words name a command that needs no keyboard.
+        int used = 0;
+        if (findCommand(juce::StringArray(args.strings.begin() + i, args.size() - i), used) == nullptr)
+            for (const auto& c : kDeviceCommands)
+                if (nameWords(c)[0] == args[i])
+                    return &c;
         return nullptr;
     }
     return nullptr;
@@ -228,7 +262,7 @@ int run(const juce::StringArray& args)
 bool isDeviceCommand(const juce::String& name)
 {
     for (const auto& c : kDeviceCommands)
-        if (name == c.name)
+        if (name == nameWords(c)[0])
             return true;
     return false;
 }
