@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SysexCodec.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -22,6 +24,15 @@ public:
 
     // Before a write: the words to send (1, 2 or 32). Returns the word count.
     virtual int valueForRegister(int registerIndex, uint32_t* values) = 0;
+};
+
+// The operations of the transfer engine, as their end is reported.
+enum class TransferKind
+{
+    Read,     // a read queue (or a single read)
+    FullRead, // the full read of every listed register
+    Write,    // a write queue (or a single write)
+    Reset,    // a factory reset or an assignments reset
 };
 
 enum class MessageIcon
@@ -65,6 +76,18 @@ public:
 
     // The end of a successful full read (derived options, curve selection, usage report).
     virtual void fullReadFinished() {}
+
+    // The end of a transfer, once, whatever ended it: code 0 when every register was done, else
+    // the code that stopped it (a device status, a refusal, 17 when the keyboard went away, 999
+    // when it stopped answering) with the register it stopped at (-1: none).
+    virtual void transferFinished(TransferKind kind, int code, int registerIndex)
+    {
+        juce::ignoreUnused(kind, code, registerIndex);
+    }
+
+    // A reply that answers no request waiting: a second copy, a late answer, or a reply of
+    // another kind or length. Values read since it came may belong to other registers.
+    virtual void unmatchedReply(sysex::ReplyKind kind) { juce::ignoreUnused(kind); }
 
     // Busy overlay.
     virtual void showTransferProgress(int queuePosition) = 0;

@@ -43,11 +43,13 @@ void HeadlessHost::xpClearPortSelectors()
 void HeadlessHost::parameterReceived(int registerIndex, const uint32_t*, int, int)
 {
     registersReceived.push_back(registerIndex);
+    ownerCalls.add("received " + juce::String(registerIndex));
 }
 
 void HeadlessHost::parameterWritten(int registerIndex, int code)
 {
     writeResults.emplace_back(registerIndex, code);
+    ownerCalls.add("written " + juce::String(registerIndex) + " " + juce::String(code));
 }
 
 int HeadlessHost::valueForRegister(int registerIndex, uint32_t* values)

@@ -35,9 +35,19 @@ public:
     std::vector<int> progress;
     std::vector<int> registersReceived;
     std::vector<std::pair<int, int>> writeResults; // register, code
+    juce::StringArray ownerCalls;                  // "written R C", "received R", in order
     std::optional<int> resetStatus, assignmentsResetStatus;
     juce::String statusText;
     juce::String storedResetSerial{"NoSerial"};
+
+    // Transfers as they ended, and replies that answered nothing.
+    struct Finish
+    {
+        TransferKind kind;
+        int code, registerIndex;
+    };
+    std::vector<Finish> finishes;
+    std::vector<sysex::ReplyKind> unmatched;
 
     // The shell calls in the order they came ("refresh", "hide", "box TITLE", ...), for tests of
     // the order of effects.
@@ -59,6 +69,11 @@ public:
     void pressFirmwareUpgradeButton() override { events.add("pressFirmwareUpgradeButton"); }
     void chooseDeviceType(const juce::String& serial) override { events.add("chooseDeviceType " + serial); }
     void fullReadFinished() override { ++fullReadsFinished; }
+    void transferFinished(TransferKind kind, int code, int registerIndex) override
+    {
+        finishes.push_back({kind, code, registerIndex});
+    }
+    void unmatchedReply(sysex::ReplyKind kind) override { unmatched.push_back(kind); }
     void showTransferProgress(int position) override { progress.push_back(position); }
     void hideBusyOverlay() override
     {

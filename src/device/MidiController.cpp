@@ -1,5 +1,6 @@
 #include "device/MidiController.h"
 
+#include "core/LinkCode.h"
 #include "core/Palette.h"
 
 namespace tova
@@ -14,6 +15,8 @@ const juce::String kVexlinkPort{"Vexlink"};
 
 constexpr int kTickMs = 1000;
 constexpr int kReplyTicks = 3;
+
+const juce::String kNoAnswerText{"The keyboard does not answer.\n\nCheck its cable and try again"};
 
 // A host that does nothing, so the controller never tests for a missing host.
 class NullHost : public ControllerHost
@@ -101,19 +104,17 @@ void MidiController::startDetection()
     isWindowsXP = os == "WinXP" || os == "Windows XP";
     if (!isTimerRunning())
     {
-        scanBootLoader = true;
         startTimer(kTickMs);
+        // A keyboard already plugged in is looked for at once, not a tick later; the first tick
+        // then looks for the boot loader.
+        connectNow();
     }
 }
 
 void MidiController::tick()
 {
-    if (replyCountdown > 0)
-    {
-        --replyCountdown;
-        if (replyCountdown == 0 && replyArmed)
-            onReplyTimeout();
-    }
+    if (gate.tick())
+        onReplyTimeout();
 
     if (isWindowsXP && host->xpPortListsEmpty())
     {
@@ -152,9 +153,12 @@ void MidiController::scan(bool bootLoader)
             // empties the queue and hides the overlay of whatever else was waiting (a reset).
             connected = false;
             resetConnection(true);
-            if (replyArmed)
-                onReplyTimeout();
-            replyCountdown = 0;
+            if (gate.isArmed())
+            {
+                emptyQueue();
+                host->hideBusyOverlay();
+            }
+            gate.clear();
         }
         return;
     }
@@ -181,6 +185,9 @@ void MidiController::scan(bool bootLoader)
             if (identityToo && inRange)
                 currentIdentity = inputList[size_t(entry)].identity;
         };
+
+        if (count != previousCount && previousCount > 0 && endTransfers(code(LinkCode::NotFound)))
+            scanPorts(requested, true); // the ports' identity copies start from no keyboard again
 
         if (count > 1)
         {
@@ -336,20 +343,48 @@ juce::StringArray MidiController::keyboardPortNames() const
     return names;
 }
 
+// The keyboard count changed: which keyboard answers on the pair opened next is not known until
+// it identifies itself. Whatever ran ends as for an unplugged keyboard, and until an identity
+// arrives the link holds no keyboard (default identity and map), so nothing goes out with the
+// previous keyboard's device byte or register numbers.
+bool MidiController::endTransfers(int code)
+{
+    const bool running = isBusy() || readBackRunning || fwProgrammingInProgress || btUpdateInProgress;
+    if (!kbdConnected && !blConnected && !running && !gate.isArmed())
+        return false;
+    if (resetInProgress && !kbdConnected && !blConnected)
+        host->transferFinished(TransferKind::Reset, code, -1);
+    resetConnection(true);
+    resetInProgress = false;
+    if (gate.isArmed())
+    {
+        emptyQueue();
+        host->hideBusyOverlay();
+    }
+    gate.clear();
+    deviceByte = 0;
+    registerMap = buildRegisterMap(currentIdentity);
+    host->refreshConnectionState();
+    return true;
+}
+
 void MidiController::resetConnection(bool notify)
 {
     blConnected = kbdConnected = false;
 
     if (notify)
     {
+        const int gone = code(LinkCode::NotFound);
         if (fwProgrammingInProgress)
-            reportResult(17);
+            reportResult(gone);
         else if (writeInProgress)
-            writeDone(17);
+            writeDone(gone);
         else if (readInProgress)
-            readDone(17);
+            readDone(gone);
         else if (btUpdateInProgress)
-            reportBluetoothResult(17);
+            reportBluetoothResult(gone);
+        if (resetInProgress)
+            host->transferFinished(TransferKind::Reset, gone, -1);
     }
 
     currentIdentity = DeviceIdentity{};
@@ -357,7 +392,7 @@ void MidiController::resetConnection(bool notify)
     // After the operation's report: a Bluetooth failure report still finds the panel's state.
     host->connectionReset();
     host->refreshConnectionState();
-    readInProgress = writeInProgress = readAllInProgress = false;
+    readInProgress = writeInProgress = readAllInProgress = readBackRunning = false;
     btUpdateInProgress = fwProgrammingInProgress = false;
 }
 
@@ -371,21 +406,13 @@ int MidiController::send(const sysex::Request& request, int timeoutTicks)
 
     expectedDeviceByte = request.expectedDeviceByte;
     lastRequest = request.bytes;
-    if (timeoutTicks > 0)
-    {
-        replyCountdown = timeoutTicks;
-        replyArmed = true;
-    }
+    gate.expect(request.bytes[size_t(sysex::kCommandOffset)], registerMap.registerLength[currentRegister],
+                timeoutTicks);
     // Counted before sending: a simulated keyboard may answer inside send().
     ++sentCount;
     if (output != nullptr)
         output->send(juce::MidiMessage(request.bytes.data(), int(request.bytes.size())));
     return 0;
-}
-
-void MidiController::disarmReply()
-{
-    replyArmed = false;
 }
 
 bool MidiController::waitForIncoming(int ms)
@@ -433,12 +460,26 @@ void MidiController::handleMessage(const Incoming& item)
         return;
 
     // One answer per request: a reply that arrived before the latest request went out, or a
-    // second copy of an answer already taken, belongs to nothing still waiting.
+    // second copy of an answer already taken, belongs to nothing still waiting. Identity, read,
+    // write and reset replies must also fit the request waiting, by kind and (read) length.
     using sysex::ReplyKind;
     const bool unsolicited = reply.kind == ReplyKind::EmcTestError ||
                              reply.kind == ReplyKind::ConnectionIntervalError ||
                              reply.kind == ReplyKind::Unknown;
-    if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
+    auto verdict = ReplyGate::Verdict::Answer;
+    if (ReplyGate::isGated(reply.kind))
+    {
+        const int words = reply.kind == ReplyKind::Read ? ReplyGate::readReplyWords(data, size) : 0;
+        verdict = gate.judge(reply.kind, words);
+        if (item.sentBefore != sentCount.load())
+            verdict = ReplyGate::Verdict::Stray;
+        if (verdict == ReplyGate::Verdict::Stray)
+        {
+            host->unmatchedReply(reply.kind);
+            return;
+        }
+    }
+    else if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
         return;
 
     // The answer to an identity request names the keyboard's device byte. A report the keyboard
@@ -452,10 +493,10 @@ void MidiController::handleMessage(const Incoming& item)
             currentIdentity.viaBle = false;
     }
 
-    handleReply(reply);
+    handleReply(reply, verdict);
 }
 
-void MidiController::handleReply(const sysex::Reply& reply)
+void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict verdict)
 {
     using sysex::ReplyKind;
     if (reply.kind == ReplyKind::Unknown || reply.kind == ReplyKind::Dropped)
@@ -486,35 +527,45 @@ void MidiController::handleReply(const sysex::Reply& reply)
     default:
         break;
     }
-    if (result == 0)
-        disarmReply();
+    const bool gated = ReplyGate::isGated(reply.kind);
+    // A corrupted identity tells nothing: it is not taken, and the request is repeated two ticks
+    // later.
+    if (gated && !(reply.kind == ReplyKind::Identity && reply.code != 0))
+        gate.taken(verdict, result == 0);
+    else if (!gated && result == 0)
+        gate.answeredUngated();
+    const bool late = verdict == ReplyGate::Verdict::Late;
 
     switch (reply.kind)
     {
     case ReplyKind::Identity:
-        // A corrupted identity tells nothing; the request is repeated two ticks later.
         if (reply.code != 0)
             return;
-        answeredCount = sentCount.load();
         handleIdentity(reply);
         break;
     case ReplyKind::Read:
-        answeredCount = sentCount.load();
-        // A late answer is still the register's value; a late error belongs to nothing running.
-        if (reply.code != 0 && !readInProgress)
-            break;
+        // A late answer is still the register's value, but its queue has ended; a late error
+        // belongs to nothing running.
         if (reply.code == 0)
             std::copy(reply.words.begin(), reply.words.begin() + reply.wordCount, receiveArea.begin());
+        if (late)
+        {
+            if (reply.code == 0)
+                takeReadValue();
+            break;
+        }
         readDone(reply.code);
         break;
     case ReplyKind::WriteAck:
-        answeredCount = sentCount.load();
-        if (reply.code != 0 && !writeInProgress)
+        // The write it answers was given up and its register read back since.
+        if (late)
+        {
+            host->unmatchedReply(reply.kind);
             break;
+        }
         writeDone(reply.code);
         break;
     case ReplyKind::ResetAck:
-        answeredCount = sentCount.load();
         handleResetAck(reply);
         break;
     case ReplyKind::BootLoaderAck:
@@ -628,23 +679,26 @@ void MidiController::handleResetAck(const sysex::Reply& reply)
     if (!withSubCode || reply.subCode == sysex::kResetEverything)
     {
         host->resetDone(status);
+        host->transferFinished(TransferKind::Reset, status, -1);
         return;
     }
     if (reply.subCode == sysex::kResetAssignments)
     {
         host->assignmentsResetResult(status);
+        host->transferFinished(TransferKind::Reset, status, -1);
         return;
     }
     host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
                          "[Reset all]\n\n" + sysex::errorText(status));
     host->enablePanels();
     resetInProgress = false;
+    host->transferFinished(TransferKind::Reset, status != 0 ? status : code(LinkCode::Refused), -1);
 }
 
 int MidiController::sendReset(uint8_t subCode)
 {
     if (!kbdConnected)
-        return 17;
+        return code(LinkCode::NotFound);
     resetInProgress = true;
     const int code = send(sysex::buildReset(requestContext(), subCode), kReplyTicks);
     if (code != 0)
@@ -654,7 +708,7 @@ int MidiController::sendReset(uint8_t subCode)
 
 void MidiController::onReplyTimeout()
 {
-    replyArmed = false;
+    const bool unanswered = gate.expire();
     if (fwProgrammingInProgress)
     {
         fwTimedOut = true;
@@ -667,9 +721,75 @@ void MidiController::onReplyTimeout()
         btUpdateInProgress = false;
         return;
     }
+    const int noAnswer = code(LinkCode::NoAnswer);
+    if (!unanswered)
+    {
+        // Its reply came with an error, which ended the operation already.
+        emptyQueue();
+        readAllInProgress = writeInProgress = readInProgress = false;
+        host->hideBusyOverlay();
+        return;
+    }
+    if (readBackRunning)
+    {
+        // Neither the write nor the read after it was answered: the control cannot show what the
+        // keyboard holds, so the user hears of it, once.
+        readBackRunning = readInProgress = false;
+        emptyQueue();
+        host->hideBusyOverlay();
+        host->showMessageBox(MessageIcon::Warning, "Tova Info", kNoAnswerText);
+        host->transferFinished(TransferKind::Write, noAnswer, currentRegister);
+        return;
+    }
+    if (writeInProgress)
+    {
+        // The keyboard may or may not hold the value: the owner hears of the failure, then the
+        // register is read back so its control shows what the keyboard holds.
+        if (auto* owner = host->ownerForRegister(currentRegister))
+            owner->parameterWritten(currentRegister, noAnswer);
+        readBack();
+        return;
+    }
+    const bool reading = readInProgress;
+    const auto kind = readKind();
+    const bool resetting = resetInProgress;
     emptyQueue();
     readAllInProgress = writeInProgress = readInProgress = false;
     host->hideBusyOverlay();
+    if (reading)
+        host->transferFinished(kind, noAnswer, currentRegister);
+    else if (resetting)
+        host->transferFinished(TransferKind::Reset, noAnswer, -1);
+}
+
+void MidiController::readBack()
+{
+    writeInProgress = false;
+    emptyQueue();
+    readBackRunning = readInProgress = true;
+    if (!kbdConnected)
+    {
+        finishReadBack(code(LinkCode::NotFound));
+        return;
+    }
+    const int sent = send(sysex::buildReadRegister(requestContext(), currentRegister), kReplyTicks);
+    if (sent != 0)
+        finishReadBack(sent);
+}
+
+// The read-back ends the write it follows: the write failed whatever the read brought.
+void MidiController::finishReadBack(int code)
+{
+    readBackRunning = readInProgress = false;
+    emptyQueue();
+    host->hideBusyOverlay();
+    if (code != 0)
+        host->showMessageBox(MessageIcon::Warning,
+                             registerMap.modelName + " Param " + juce::String(currentRegister) +
+                                 " read error",
+                             sysex::errorText(code));
+    host->transferFinished(TransferKind::Write, code != 0 ? code : tova::code(LinkCode::NoAnswer),
+                           currentRegister);
 }
 
 //==============================================================================
@@ -729,9 +849,11 @@ void MidiController::startRead()
     {
         // The read queue stops here: a full read that never started must not stay marked, or
         // the next read queue's end would be taken for its end.
+        const auto kind = readKind();
         readInProgress = readAllInProgress = false;
         emptyQueue();
         host->hideBusyOverlay();
+        host->transferFinished(kind, code(LinkCode::NotFound), -1);
         return;
     }
     if (queueAtEnd())
@@ -749,7 +871,7 @@ void MidiController::readRegister(int index)
     currentRegister = uint8_t(index);
     if (!kbdConnected)
     {
-        readDone(17);
+        readDone(code(LinkCode::NotFound));
         return;
     }
     readInProgress = true;
@@ -760,24 +882,30 @@ void MidiController::readRegister(int index)
 
 void MidiController::readDone(int code)
 {
+    if (readBackRunning)
+    {
+        if (code == 0)
+            takeReadValue();
+        finishReadBack(code);
+        return;
+    }
+
     // The flag stays set while the queue moves on, and is cleared where the queue stops, so a
     // disconnection always finds the read it interrupts.
     if (code != 0)
     {
+        const auto kind = readKind();
         readInProgress = readAllInProgress = false;
         host->hideBusyOverlay();
         host->showMessageBox(MessageIcon::Warning,
                              registerMap.modelName + " Param " + juce::String(currentRegister) +
                                  " read error",
                              sysex::errorText(code));
+        host->transferFinished(kind, code, currentRegister);
         return;
     }
 
-    const int words = registerMap.registerLength[currentRegister];
-    std::copy(receiveArea.begin(), receiveArea.begin() + words, registerImage[currentRegister].begin());
-    if (auto* owner = host->ownerForRegister(currentRegister))
-        owner->parameterReceived(currentRegister, receiveArea.data(), words, 0);
-
+    takeReadValue();
     if (queueAtEnd())
     {
         finishRead();
@@ -789,8 +917,18 @@ void MidiController::readDone(int code)
     startRead();
 }
 
+// The words of receiveArea become currentRegister's image and go to its owner.
+void MidiController::takeReadValue()
+{
+    const int words = registerMap.registerLength[currentRegister];
+    std::copy(receiveArea.begin(), receiveArea.begin() + words, registerImage[currentRegister].begin());
+    if (auto* owner = host->ownerForRegister(currentRegister))
+        owner->parameterReceived(currentRegister, receiveArea.data(), words, 0);
+}
+
 void MidiController::finishRead()
 {
+    const auto kind = readKind();
     readInProgress = false;
     emptyQueue();
     host->hideBusyOverlay();
@@ -799,6 +937,7 @@ void MidiController::finishRead()
         readAllInProgress = false;
         host->fullReadFinished();
     }
+    host->transferFinished(kind, 0, -1);
 }
 
 void MidiController::startWrite()
@@ -813,6 +952,7 @@ void MidiController::startWrite()
     writeInProgress = false;
     emptyQueue();
     host->hideBusyOverlay();
+    host->transferFinished(TransferKind::Write, kbdConnected ? 0 : code(LinkCode::NotFound), -1);
 }
 
 void MidiController::writeRegister(int index, bool send)
@@ -823,7 +963,7 @@ void MidiController::writeRegister(int index, bool send)
     {
         // Nothing can say what this register should hold: end the queue instead of hanging it.
         if (send)
-            writeDone(13);
+            writeDone(code(LinkCode::NoOwner));
         return;
     }
 
@@ -835,7 +975,7 @@ void MidiController::writeRegister(int index, bool send)
 
     if (!kbdConnected)
     {
-        writeDone(17);
+        writeDone(code(LinkCode::NotFound));
         return;
     }
     writeInProgress = true;
@@ -863,6 +1003,7 @@ void MidiController::writeDone(int code)
                              registerMap.modelName + " Param " + juce::String(currentRegister) +
                                  " update error",
                              sysex::errorText(code));
+        host->transferFinished(TransferKind::Write, code, currentRegister);
         return;
     }
 
@@ -871,6 +1012,7 @@ void MidiController::writeDone(int code)
         writeInProgress = false;
         emptyQueue();
         host->hideBusyOverlay();
+        host->transferFinished(TransferKind::Write, 0, -1);
         return;
     }
     ++queuePosition;

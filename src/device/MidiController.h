@@ -4,6 +4,7 @@
 #include "core/SysexCodec.h"
 #include "device/ControllerHost.h"
 #include "device/MidiPortBackend.h"
+#include "device/ReplyGate.h"
 
 #include <juce_events/juce_events.h>
 
@@ -108,8 +109,11 @@ public:
     uint8_t deviceByte = 0;
     uint8_t expectedDeviceByte = sysex::kAnyDevice;
     int fwStep = 0; // firmware programming step (0 = none)
-    bool replyArmed = false;
-    int replyCountdown = 0;
+    bool replyArmed() const { return gate.isArmed(); }
+    int replyCountdown() const { return gate.ticksLeft(); }
+    // A write whose acknowledge never came is followed by a read of its register, so the owner
+    // shows what the keyboard holds; this is that read.
+    bool readingBack() const { return readBackRunning; }
 
 private:
     struct PortEntry
@@ -136,16 +140,20 @@ private:
 
     sysex::RequestContext requestContext() const { return {registerMap, deviceByte}; }
     int send(const sysex::Request& request, int timeoutTicks);
-    void disarmReply();
     void onReplyTimeout();
+    void readBack();
+    bool endTransfers(int code); // false: nothing to end
     void handleMessage(const Incoming& incoming);
-    void handleReply(const sysex::Reply& reply);
+    void handleReply(const sysex::Reply& reply, ReplyGate::Verdict verdict);
     void handleIdentity(const sysex::Reply& reply);
     void handleResetAck(const sysex::Reply& reply);
 
     void readDone(int code);
+    void takeReadValue();
     void writeDone(int code);
     void finishRead();
+    void finishReadBack(int code);
+    TransferKind readKind() const { return readAllInProgress ? TransferKind::FullRead : TransferKind::Read; }
     void emptyQueue();
     void loadQueue(const std::vector<int>& registers);
     void countQueue();
@@ -173,7 +181,9 @@ private:
     juce::WaitableEvent incomingEvent;
     std::atomic<uint32_t> generation{0};
     std::atomic<uint32_t> sentCount{0};
-    uint32_t answeredCount = 0; // the request whose reply has been consumed
+    uint32_t answeredCount = 0; // the request whose (ungated) reply has been consumed
+    ReplyGate gate;
+    bool readBackRunning = false;
 
     juce::String reportText;
     int reportCode = 0;

@@ -362,7 +362,7 @@ TEST(Detection, LosingTheKeyboardEndsTheOperationBeforeTheConnectionIsReset)
                 {"hide", "box Tova37 Param " + juce::String(c.currentRegister) + " read error"});
         expected.addArray({"connectionReset", "refresh", "hide"});
         EXPECT_EQ(link.host.events, expected);
-        EXPECT_FALSE(c.replyArmed);
+        EXPECT_FALSE(c.replyArmed());
         EXPECT_EQ(c.transferQueue[0], MidiController::kQueueEnd);
         EXPECT_EQ(c.queueLength, -1);
     }
