@@ -18,20 +18,21 @@ constexpr int kReplyTicks = 3;
 
 const juce::String kNoAnswerText{"The keyboard does not answer.\n\nCheck its cable and try again"};
 
-// A host that does nothing, so the controller never tests for a missing host.
-class NullHost : public ControllerHost
+// Roles nobody plays: the controller never tests for a missing one.
+struct NullRoles : ControllerHost
 {
-public:
     RegisterOwner* ownerForRegister(int) override { return nullptr; }
     void refreshConnectionState() override {}
     void showTransferProgress(int) override {}
     void hideBusyOverlay() override {}
     void showMessageBox(MessageIcon, const juce::String&, const juce::String&) override {}
+    void showBluetoothResult(const juce::String&) override {}
+    void bluetoothUpdateEnded() override {}
     void fillKeyboardChooser(int) override {}
     int selectedKeyboard() override { return 0; }
 };
 
-NullHost nullHost;
+NullRoles nullRoles;
 
 std::mutex instanceLock;
 std::unique_ptr<MidiController> instance;
@@ -55,7 +56,7 @@ void applyModelFromDeviceByte(DeviceIdentity& identity, uint8_t deviceByte)
 
 MidiController::MidiController()
 {
-    host = &nullHost;
+    setHost(nullptr);
     registerMap = buildRegisterMap(currentIdentity);
     transferQueue.fill(kQueueEnd);
 }
@@ -86,7 +87,42 @@ void MidiController::deleteInstance()
 
 void MidiController::setHost(ControllerHost* newHost)
 {
-    host = newHost != nullptr ? newHost : &nullHost;
+    setConnectionRole(newHost);
+    setTransferRole(newHost);
+    setReporterRole(newHost);
+    setFirmwareRole(newHost);
+    setBluetoothRole(newHost);
+    setChooserRole(newHost);
+}
+
+void MidiController::setConnectionRole(ConnectionRole* role)
+{
+    connection = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setTransferRole(TransferRole* role)
+{
+    transfer = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setReporterRole(ReporterRole* role)
+{
+    reporter = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setFirmwareRole(FirmwareRole* role)
+{
+    firmware = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setBluetoothRole(BluetoothRole* role)
+{
+    bluetooth = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setChooserRole(ChooserRole* role)
+{
+    chooser = role != nullptr ? role : &nullRoles;
 }
 
 void MidiController::setPortBackend(std::shared_ptr<MidiPortBackend> backend)
@@ -116,10 +152,10 @@ void MidiController::tick()
     if (gate.tick())
         onReplyTimeout();
 
-    if (isWindowsXP && host->xpPortListsEmpty())
+    if (isWindowsXP && chooser->xpPortListsEmpty())
     {
         if (ports != nullptr)
-            host->xpFillPortSelectors(ports->inputNames(), ports->outputNames());
+            chooser->xpFillPortSelectors(ports->inputNames(), ports->outputNames());
         return;
     }
 
@@ -156,7 +192,7 @@ void MidiController::scan(bool bootLoader)
             if (gate.isArmed())
             {
                 emptyQueue();
-                host->hideBusyOverlay();
+                transfer->hideBusyOverlay();
             }
             gate.clear();
         }
@@ -193,7 +229,7 @@ void MidiController::scan(bool bootLoader)
         {
             if (count != previousCount)
             {
-                host->fillKeyboardChooser(count);
+                chooser->fillKeyboardChooser(count);
                 previousCount = count;
                 selectedDevice = 0;
                 take(0, true);
@@ -201,7 +237,7 @@ void MidiController::scan(bool bootLoader)
             }
             else
             {
-                selectedDevice = host->selectedKeyboard();
+                selectedDevice = chooser->selectedKeyboard();
                 take(selectedDevice, !connected);
             }
         }
@@ -210,7 +246,7 @@ void MidiController::scan(bool bootLoader)
             selectedDevice = 0;
             if (previousCount != 1)
             {
-                host->fillKeyboardChooser(1);
+                chooser->fillKeyboardChooser(1);
                 previousCount = 1;
                 connected = false;
             }
@@ -244,9 +280,9 @@ int MidiController::scanPorts(const juce::String& requested, bool inputs)
     if (isWindowsXP)
     {
         // Port names do not tell the model there: the user's choice in the device panel counts.
-        if (host->xpPortListsEmpty())
+        if (chooser->xpPortListsEmpty())
             return -1;
-        return inputs ? host->xpSelectedInput() : host->xpSelectedOutput();
+        return inputs ? chooser->xpSelectedInput() : chooser->xpSelectedOutput();
     }
 
     auto& count = inputs ? inputCount : outputCount;
@@ -273,7 +309,7 @@ int MidiController::scanPorts(const juce::String& requested, bool inputs)
             {
                 clearList();
                 if (inputs)
-                    host->fillKeyboardChooser(0);
+                    chooser->fillKeyboardChooser(0);
                 return 0; // the boot-loader tick will find it
             }
             if (name.contains("Tova"))
@@ -353,18 +389,18 @@ bool MidiController::endTransfers(int code)
     if (!kbdConnected && !blConnected && !running && !gate.isArmed())
         return false;
     if (resetInProgress && !kbdConnected && !blConnected)
-        host->transferFinished(TransferKind::Reset, code, -1);
+        transfer->transferFinished(TransferKind::Reset, code, -1);
     resetConnection(true);
     resetInProgress = false;
     if (gate.isArmed())
     {
         emptyQueue();
-        host->hideBusyOverlay();
+        transfer->hideBusyOverlay();
     }
     gate.clear();
     deviceByte = 0;
     registerMap = buildRegisterMap(currentIdentity);
-    host->refreshConnectionState();
+    connection->refreshConnectionState();
     return true;
 }
 
@@ -384,14 +420,14 @@ void MidiController::resetConnection(bool notify)
         else if (btUpdateInProgress)
             reportBluetoothResult(gone);
         if (resetInProgress)
-            host->transferFinished(TransferKind::Reset, gone, -1);
+            transfer->transferFinished(TransferKind::Reset, gone, -1);
     }
 
     currentIdentity = DeviceIdentity{};
     fwStep = 0;
     // After the operation's report: a Bluetooth failure report still finds the panel's state.
-    host->connectionReset();
-    host->refreshConnectionState();
+    connection->connectionReset();
+    connection->refreshConnectionState();
     readInProgress = writeInProgress = readAllInProgress = readBackRunning = false;
     btUpdateInProgress = fwProgrammingInProgress = false;
 }
@@ -475,7 +511,7 @@ void MidiController::handleMessage(const Incoming& item)
             verdict = ReplyGate::Verdict::Stray;
         if (verdict == ReplyGate::Verdict::Stray)
         {
-            host->unmatchedReply(reply.kind);
+            transfer->unmatchedReply(reply.kind);
             return;
         }
     }
@@ -511,7 +547,7 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
     {
     case ReplyKind::EmcTestError:
     case ReplyKind::ConnectionIntervalError:
-        result = 10; // reports of their own: the request waiting keeps its time-out
+        result = code(LinkCode::Sequence); // reports of their own: the request waiting keeps its time-out
         break;
     case ReplyKind::BtStatus:
     case ReplyKind::BtConnectionParams:
@@ -519,10 +555,10 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
         break;
     case ReplyKind::BootLoaderAck:
         // After its step timed out, or with no programming step to answer: out of sequence.
-        result = fwTimedOut || fwStep == 0 ? 10 : reply.code;
+        result = fwTimedOut || fwStep == 0 ? code(LinkCode::Sequence) : reply.code;
         break;
     case ReplyKind::BtAck:
-        result = btTimedOut ? 10 : reply.code;
+        result = btTimedOut ? code(LinkCode::Sequence) : reply.code;
         break;
     default:
         break;
@@ -560,7 +596,7 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
         // The write it answers was given up and its register read back since.
         if (late)
         {
-            host->unmatchedReply(reply.kind);
+            transfer->unmatchedReply(reply.kind);
             break;
         }
         writeDone(reply.code);
@@ -571,31 +607,32 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
     case ReplyKind::BootLoaderAck:
         if (fwTimedOut)
             break; // the step it answers has been given up
-        if (reply.code == 9)
+        if (is(reply.code, LinkCode::Refused))
         {
             if (fwProgrammingInProgress)
-                reportResult(9);
+                reportResult(code(LinkCode::Refused));
         }
         else if (!reply.bootLoaderFlag || fwStep == 0)
-            reportResult(10); // not from the boot loader, or nothing being programmed
+            reportResult(code(LinkCode::Sequence)); // not from the boot loader, or nothing being programmed
         break;
     case ReplyKind::BtAck:
         if (btTimedOut)
             break;
-        if (reply.code == 9)
+        if (is(reply.code, LinkCode::Refused))
         {
             if (btUpdateInProgress)
-                reportBluetoothResult(9);
+                reportBluetoothResult(code(LinkCode::Refused));
         }
         else if (reply.bootLoaderFlag)
-            reportBluetoothResult(10); // the chip is updated through the running keyboard only
+            reportBluetoothResult(
+                code(LinkCode::Sequence)); // the chip is updated through the running keyboard only
         break;
     case ReplyKind::BtStatus:
-        host->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
+        bluetooth->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
         break;
     case ReplyKind::BtConnectionParams:
-        host->bluetoothConnectionReceived(reply.intervalMin, reply.intervalMax, reply.intervalCurrent,
-                                          reply.statusFlags);
+        bluetooth->bluetoothConnectionReceived(reply.intervalMin, reply.intervalMax, reply.intervalCurrent,
+                                               reply.statusFlags);
         break;
     case ReplyKind::EmcTestError:
     case ReplyKind::ConnectionIntervalError:
@@ -604,8 +641,8 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
             const auto what = reply.kind == ReplyKind::EmcTestError
                                   ? "[Error while setting EMC frequency test]"
                                   : "[Error while updating connection interval]";
-            host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
-                                 juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
+            reporter->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
+                                     juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
         }
         break;
     default:
@@ -627,7 +664,7 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
         if (fwStep == 0)
             fwStep = 1;
         else
-            reportResult(10);
+            reportResult(code(LinkCode::Sequence));
     }
 
     blConnected = reply.bootLoaderMode;
@@ -637,17 +674,17 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     if (reply.bootLoaderMode)
     {
         applyModelName(currentIdentity, registerMap);
-        host->refreshConnectionState();
-        host->markHelpPageNotLoaded();
+        connection->refreshConnectionState();
+        connection->markHelpPageNotLoaded();
         deviceByte = 0;
         if (fwStep == 1)
         {
             if (firmwareFileChecked)
-                host->bootLoaderIdentified();
+                firmware->bootLoaderIdentified();
             else if (currentIdentity.bootLoaderVersion < 1.5f)
-                host->pressFirmwareUpgradeButton();
+                firmware->pressFirmwareUpgradeButton();
             else
-                host->chooseDeviceType(currentIdentity.serial);
+                firmware->chooseDeviceType(currentIdentity.serial);
         }
         return;
     }
@@ -658,15 +695,15 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     // The map is rebuilt before the panels refresh, so they lay out from a consistent map.
     registerMap = buildRegisterMap(currentIdentity);
     applyModelName(currentIdentity, registerMap);
-    host->refreshConnectionState();
-    host->markHelpPageNotLoaded();
-    host->keyboardIdentified();
+    connection->refreshConnectionState();
+    connection->markHelpPageNotLoaded();
+    connection->keyboardIdentified();
 
-    const auto pendingReset = host->resetSerial();
+    const auto pendingReset = firmware->resetSerial();
     if (pendingReset != "NoSerial" && pendingReset == currentIdentity.serial)
     {
-        host->clearResetSerial();
-        host->factoryResetAfterUpgrade();
+        firmware->clearResetSerial();
+        firmware->factoryResetAfterUpgrade();
     }
     else if (readAllOnIdentify)
         readAllRegisters();
@@ -678,21 +715,21 @@ void MidiController::handleResetAck(const sysex::Reply& reply)
     const int status = reply.code;
     if (!withSubCode || reply.subCode == sysex::kResetEverything)
     {
-        host->resetDone(status);
-        host->transferFinished(TransferKind::Reset, status, -1);
+        firmware->resetDone(status);
+        transfer->transferFinished(TransferKind::Reset, status, -1);
         return;
     }
     if (reply.subCode == sysex::kResetAssignments)
     {
-        host->assignmentsResetResult(status);
-        host->transferFinished(TransferKind::Reset, status, -1);
+        firmware->assignmentsResetResult(status);
+        transfer->transferFinished(TransferKind::Reset, status, -1);
         return;
     }
-    host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
-                         "[Reset all]\n\n" + sysex::errorText(status));
-    host->enablePanels();
+    reporter->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
+                             "[Reset all]\n\n" + sysex::errorText(status));
+    firmware->enablePanels();
     resetInProgress = false;
-    host->transferFinished(TransferKind::Reset, status != 0 ? status : code(LinkCode::Refused), -1);
+    transfer->transferFinished(TransferKind::Reset, status != 0 ? status : code(LinkCode::Refused), -1);
 }
 
 int MidiController::sendReset(uint8_t subCode)
@@ -727,7 +764,7 @@ void MidiController::onReplyTimeout()
         // Its reply came with an error, which ended the operation already.
         emptyQueue();
         readAllInProgress = writeInProgress = readInProgress = false;
-        host->hideBusyOverlay();
+        transfer->hideBusyOverlay();
         return;
     }
     if (readBackRunning)
@@ -736,16 +773,16 @@ void MidiController::onReplyTimeout()
         // keyboard holds, so the user hears of it, once.
         readBackRunning = readInProgress = false;
         emptyQueue();
-        host->hideBusyOverlay();
-        host->showMessageBox(MessageIcon::Warning, "Tova Info", kNoAnswerText);
-        host->transferFinished(TransferKind::Write, noAnswer, currentRegister);
+        transfer->hideBusyOverlay();
+        reporter->showMessageBox(MessageIcon::Warning, "Tova Info", kNoAnswerText);
+        transfer->transferFinished(TransferKind::Write, noAnswer, currentRegister);
         return;
     }
     if (writeInProgress)
     {
         // The keyboard may or may not hold the value: the owner hears of the failure, then the
         // register is read back so its control shows what the keyboard holds.
-        if (auto* owner = host->ownerForRegister(currentRegister))
+        if (auto* owner = transfer->ownerForRegister(currentRegister))
             owner->parameterWritten(currentRegister, noAnswer);
         readBack();
         return;
@@ -755,11 +792,11 @@ void MidiController::onReplyTimeout()
     const bool resetting = resetInProgress;
     emptyQueue();
     readAllInProgress = writeInProgress = readInProgress = false;
-    host->hideBusyOverlay();
+    transfer->hideBusyOverlay();
     if (reading)
-        host->transferFinished(kind, noAnswer, currentRegister);
+        transfer->transferFinished(kind, noAnswer, currentRegister);
     else if (resetting)
-        host->transferFinished(TransferKind::Reset, noAnswer, -1);
+        transfer->transferFinished(TransferKind::Reset, noAnswer, -1);
 }
 
 void MidiController::readBack()
@@ -782,14 +819,14 @@ void MidiController::finishReadBack(int code)
 {
     readBackRunning = readInProgress = false;
     emptyQueue();
-    host->hideBusyOverlay();
+    transfer->hideBusyOverlay();
     if (code != 0)
-        host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                 " read error",
-                             sysex::errorText(code));
-    host->transferFinished(TransferKind::Write, code != 0 ? code : tova::code(LinkCode::NoAnswer),
-                           currentRegister);
+        reporter->showMessageBox(MessageIcon::Warning,
+                                 registerMap.modelName + " Param " + juce::String(currentRegister) +
+                                     " read error",
+                                 sysex::errorText(code));
+    transfer->transferFinished(TransferKind::Write, code != 0 ? code : tova::code(LinkCode::NoAnswer),
+                               currentRegister);
 }
 
 //==============================================================================
@@ -817,7 +854,7 @@ void MidiController::countQueue()
            transferQueue[size_t(n)] != kQueueEnd)
         ++n;
     queueLength = n;
-    host->showTransferProgress(queuePosition);
+    transfer->showTransferProgress(queuePosition);
 }
 
 // A new queue: the registers, the terminator, position 0 and not yet counted.
@@ -852,8 +889,8 @@ void MidiController::startRead()
         const auto kind = readKind();
         readInProgress = readAllInProgress = false;
         emptyQueue();
-        host->hideBusyOverlay();
-        host->transferFinished(kind, code(LinkCode::NotFound), -1);
+        transfer->hideBusyOverlay();
+        transfer->transferFinished(kind, code(LinkCode::NotFound), -1);
         return;
     }
     if (queueAtEnd())
@@ -896,12 +933,12 @@ void MidiController::readDone(int code)
     {
         const auto kind = readKind();
         readInProgress = readAllInProgress = false;
-        host->hideBusyOverlay();
-        host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                 " read error",
-                             sysex::errorText(code));
-        host->transferFinished(kind, code, currentRegister);
+        transfer->hideBusyOverlay();
+        reporter->showMessageBox(MessageIcon::Warning,
+                                 registerMap.modelName + " Param " + juce::String(currentRegister) +
+                                     " read error",
+                                 sysex::errorText(code));
+        transfer->transferFinished(kind, code, currentRegister);
         return;
     }
 
@@ -913,7 +950,7 @@ void MidiController::readDone(int code)
     }
     ++queuePosition;
     if (queueLength != -1)
-        host->showTransferProgress(queuePosition);
+        transfer->showTransferProgress(queuePosition);
     startRead();
 }
 
@@ -922,7 +959,7 @@ void MidiController::takeReadValue()
 {
     const int words = registerMap.registerLength[currentRegister];
     std::copy(receiveArea.begin(), receiveArea.begin() + words, registerImage[currentRegister].begin());
-    if (auto* owner = host->ownerForRegister(currentRegister))
+    if (auto* owner = transfer->ownerForRegister(currentRegister))
         owner->parameterReceived(currentRegister, receiveArea.data(), words, 0);
 }
 
@@ -931,13 +968,13 @@ void MidiController::finishRead()
     const auto kind = readKind();
     readInProgress = false;
     emptyQueue();
-    host->hideBusyOverlay();
+    transfer->hideBusyOverlay();
     if (readAllInProgress)
     {
         readAllInProgress = false;
-        host->fullReadFinished();
+        transfer->fullReadFinished();
     }
-    host->transferFinished(kind, 0, -1);
+    transfer->transferFinished(kind, 0, -1);
 }
 
 void MidiController::startWrite()
@@ -951,14 +988,14 @@ void MidiController::startWrite()
     }
     writeInProgress = false;
     emptyQueue();
-    host->hideBusyOverlay();
-    host->transferFinished(TransferKind::Write, kbdConnected ? 0 : code(LinkCode::NotFound), -1);
+    transfer->hideBusyOverlay();
+    transfer->transferFinished(TransferKind::Write, kbdConnected ? 0 : code(LinkCode::NotFound), -1);
 }
 
 void MidiController::writeRegister(int index, bool send)
 {
     currentRegister = uint8_t(index);
-    auto* owner = host->ownerForRegister(index);
+    auto* owner = transfer->ownerForRegister(index);
     if (owner == nullptr)
     {
         // Nothing can say what this register should hold: end the queue instead of hanging it.
@@ -992,18 +1029,18 @@ void MidiController::writeRegister(int index, bool send)
 
 void MidiController::writeDone(int code)
 {
-    if (auto* owner = host->ownerForRegister(currentRegister))
+    if (auto* owner = transfer->ownerForRegister(currentRegister))
         owner->parameterWritten(currentRegister, code);
 
     if (code != 0)
     {
         writeInProgress = false;
-        host->hideBusyOverlay();
-        host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                 " update error",
-                             sysex::errorText(code));
-        host->transferFinished(TransferKind::Write, code, currentRegister);
+        transfer->hideBusyOverlay();
+        reporter->showMessageBox(MessageIcon::Warning,
+                                 registerMap.modelName + " Param " + juce::String(currentRegister) +
+                                     " update error",
+                                 sysex::errorText(code));
+        transfer->transferFinished(TransferKind::Write, code, currentRegister);
         return;
     }
 
@@ -1011,13 +1048,13 @@ void MidiController::writeDone(int code)
     {
         writeInProgress = false;
         emptyQueue();
-        host->hideBusyOverlay();
-        host->transferFinished(TransferKind::Write, 0, -1);
+        transfer->hideBusyOverlay();
+        transfer->transferFinished(TransferKind::Write, 0, -1);
         return;
     }
     ++queuePosition;
     if (queueLength != -1)
-        host->showTransferProgress(queuePosition);
+        transfer->showTransferProgress(queuePosition);
     startWrite();
 }
 
@@ -1087,7 +1124,8 @@ void MidiController::flushReport()
     if (!reportPending)
         return;
     reportPending = false;
-    host->showMessageBox(reportCode == 0 ? MessageIcon::Info : MessageIcon::Warning, "Tova Info", reportText);
+    reporter->showMessageBox(reportCode == 0 ? MessageIcon::Info : MessageIcon::Warning, "Tova Info",
+                             reportText);
 }
 
 void MidiController::reportResult(int code)
@@ -1123,21 +1161,21 @@ void MidiController::reportResult(int code)
         text += reason + "\n\nPlease try again";
     }
 
-    host->setStatusText(line, code == 0 ? palette::kSuccessGreen : palette::kFailureRed);
-    host->updateButtonStates();
-    host->hideBusyOverlay();
+    firmware->setStatusText(line, code == 0 ? palette::kSuccessGreen : palette::kFailureRed);
+    firmware->updateButtonStates();
+    transfer->hideBusyOverlay();
     reportMessage(text, code);
     fwProgrammingInProgress = false;
     firmwareFileChecked = false;
     fwTimedOut = true; // late acknowledges are ignored
-    host->hideDoNotDisconnect();
+    firmware->hideDoNotDisconnect();
     if (code == 0)
-        host->storeResetSerial(currentIdentity.serial);
+        firmware->storeResetSerial(currentIdentity.serial);
     if (isWindowsXP)
     {
-        host->xpClearPortSelectors();
+        chooser->xpClearPortSelectors();
         resetConnection(false);
-        host->xpOfferRescan();
+        chooser->xpOfferRescan();
     }
 }
 
@@ -1149,12 +1187,12 @@ void MidiController::reportBluetoothResult(int code)
     const auto text = code == 0 ? success
                                 : failure + "\n\n" + sysex::errorText(code, btUpdateInProgress) +
                                       "\n\nPower OFF then ON and try again";
-    host->bluetoothResultStatus(code == 0 ? success : failure,
-                                code == 0 ? palette::kSuccessGreen : palette::kFailureRed, code == 0);
-    host->showBluetoothResult(text);
+    bluetooth->bluetoothResultStatus(code == 0 ? success : failure,
+                                     code == 0 ? palette::kSuccessGreen : palette::kFailureRed, code == 0);
+    bluetooth->showBluetoothResult(text);
     btTimedOut = true; // late acknowledges are ignored
     btUpdateInProgress = false;
-    host->bluetoothUpdateEnded();
+    bluetooth->bluetoothUpdateEnded();
 }
 
 } // namespace tova

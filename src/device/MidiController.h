@@ -35,7 +35,14 @@ public:
     static MidiController& getInstance();
     static void deleteInstance();
 
-    void setHost(ControllerHost* newHost); // nullptr: no host
+    // Who plays each of the shell's roles; nullptr: nobody. setHost gives every role to one host.
+    void setHost(ControllerHost* newHost);
+    void setConnectionRole(ConnectionRole* role);
+    void setTransferRole(TransferRole* role);
+    void setReporterRole(ReporterRole* role);
+    void setFirmwareRole(FirmwareRole* role);
+    void setBluetoothRole(BluetoothRole* role);
+    void setChooserRole(ChooserRole* role);
     void setPortBackend(std::shared_ptr<MidiPortBackend> backend);
     MidiPortBackend* portBackend() const { return ports.get(); }
 
@@ -160,7 +167,12 @@ private:
     bool queueAtEnd() const;
     void flushReport();
 
-    ControllerHost* host = nullptr;
+    ConnectionRole* connection = nullptr;
+    TransferRole* transfer = nullptr;
+    ReporterRole* reporter = nullptr;
+    FirmwareRole* firmware = nullptr;
+    BluetoothRole* bluetooth = nullptr;
+    ChooserRole* chooser = nullptr;
     std::shared_ptr<MidiPortBackend> ports;
     DeviceIdentity currentIdentity;
     RegisterMap registerMap;

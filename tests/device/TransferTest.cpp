@@ -302,13 +302,13 @@ TEST(Transfer, NotConnectedStepsEndWithCode17)
 
 TEST(Transfer, RegisterWithoutOwnerEndsTheWriteQueue)
 {
-    struct PartialHost : HeadlessHost
+    struct PartialHost : RecordingHost
     {
-        using HeadlessHost::HeadlessHost;
+        using RecordingHost::RecordingHost;
         int orphan = -1;
         ::tova::RegisterOwner* ownerForRegister(int r) override
         {
-            return r == orphan ? nullptr : HeadlessHost::ownerForRegister(r);
+            return r == orphan ? nullptr : RecordingHost::ownerForRegister(r);
         }
     };
     Link link{"Tova37"};
