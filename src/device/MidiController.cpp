@@ -8,10 +8,6 @@ namespace tova
 
 namespace
 {
-// Requested port names of the two scans: "Tova" and two blanks stands for any keyboard.
-const juce::String kAnyKeyboard{"Tova  "};
-const juce::String kBootLoaderPort{"ZAN BL"};
-const juce::String kVexlinkPort{"Vexlink"};
 
 constexpr int kTickMs = 1000;
 constexpr int kReplyTicks = 3;
@@ -173,7 +169,7 @@ void MidiController::connectNow()
 
 void MidiController::scan(bool bootLoader)
 {
-    const auto& requested = bootLoader ? kBootLoaderPort : kAnyKeyboard;
+    const auto& requested = bootLoader ? PortScanner::kBootLoaderPort : PortScanner::kAnyKeyboard;
     connected = bootLoader ? blConnected : kbdConnected;
 
     // On Windows XP a scan gives the selected index, 0 included; -1 is its failure.
@@ -207,19 +203,19 @@ void MidiController::scan(bool bootLoader)
     }
     else
     {
-        if (inputCount != outputCount)
+        if (scanner.inputCount() != scanner.outputCount())
             return;
 
         // The port's flags seed the next identification; while connected, the identified
         // record stays as the keyboard described itself.
-        const int count = inputCount;
+        const int count = scanner.inputCount();
         auto take = [&](int entry, bool identityToo)
         {
-            const bool inRange = entry >= 0 && entry < int(inputList.size());
-            inputIndex = inRange ? inputList[size_t(entry)].inputIndex : 0;
-            outputIndex = inRange ? outputList[size_t(entry)] : 0;
+            const bool inRange = scanner.has(entry);
+            inputIndex = inRange ? scanner.input(entry).inputIndex : 0;
+            outputIndex = inRange ? scanner.output(entry) : 0;
             if (identityToo && inRange)
-                currentIdentity = inputList[size_t(entry)].identity;
+                currentIdentity = scanner.input(entry).identity;
         };
 
         if (count != previousCount && previousCount > 0 && endTransfers(code(LinkCode::NotFound)))
@@ -261,20 +257,8 @@ void MidiController::scan(bool bootLoader)
     send(sysex::buildIdentify(), kReplyTicks);
 }
 
-bool MidiController::portNameIs(const juce::String& name, const juce::String& exact) const
-{
-    if (name == exact)
-        return true;
-#if JUCE_LINUX
-    // ALSA calls a USB port "product MIDI n" or "product jack-name".
-    return name.startsWith(exact + " ");
-#else
-    return false;
-#endif
-}
-
-// One scan for inputs and one for outputs, by the same name rules; the input scan also reads
-// the model's flags from the port name.
+// One scan for inputs and one for outputs; on Windows XP the user's choice in the device panel
+// stands for both.
 int MidiController::scanPorts(const juce::String& requested, bool inputs)
 {
     if (isWindowsXP)
@@ -284,54 +268,10 @@ int MidiController::scanPorts(const juce::String& requested, bool inputs)
             return -1;
         return inputs ? chooser->xpSelectedInput() : chooser->xpSelectedOutput();
     }
-
-    auto& count = inputs ? inputCount : outputCount;
-    auto clearList = [&]
-    {
-        if (inputs)
-            inputList.clear();
-        else
-            outputList.clear();
-        count = 0;
-    };
-    clearList();
-    if (ports == nullptr)
-        return 0;
-
-    const auto names = inputs ? ports->inputNames() : ports->outputNames();
-    for (int i = 0; i < names.size(); ++i)
-    {
-        const auto& name = names[i];
-        DeviceIdentity flags = currentIdentity;
-        if (requested == kAnyKeyboard)
-        {
-            if (portNameIs(name, kBootLoaderPort))
-            {
-                clearList();
-                if (inputs)
-                    chooser->fillKeyboardChooser(0);
-                return 0; // the boot-loader tick will find it
-            }
-            if (name.contains("Tova"))
-            {
-                flags.keyCount = name.contains("37") ? 37 : 25;
-                flags.isAir = name.contains("Air");
-                flags.viaBle = flags.isAir && !name.contains("USB") && name.contains("BLE");
-            }
-            else if (portNameIs(name, kVexlinkPort))
-                flags.isAir = flags.viaBle = flags.viaVexlink = true;
-            else
-                continue;
-        }
-        else if (!portNameIs(name, requested))
-            continue;
-
-        if (inputs)
-            inputList.push_back({i, name, flags});
-        else
-            outputList.push_back(i);
-        ++count;
-    }
+    auto found = PortScanner::Found::Ports;
+    const int count = scanner.scan(ports.get(), requested, inputs, currentIdentity, found);
+    if (found == PortScanner::Found::BootLoaderInStead && inputs)
+        chooser->fillKeyboardChooser(0);
     return count;
 }
 
@@ -373,10 +313,7 @@ void MidiController::closePorts()
 
 juce::StringArray MidiController::keyboardPortNames() const
 {
-    juce::StringArray names;
-    for (const auto& entry : inputList)
-        names.add(entry.name);
-    return names;
+    return scanner.inputNames();
 }
 
 // The keyboard count changed: which keyboard answers on the pair opened next is not known until

@@ -4,6 +4,7 @@
 #include "core/SysexCodec.h"
 #include "device/ControllerHost.h"
 #include "device/MidiPortBackend.h"
+#include "device/PortScanner.h"
 #include "device/ReplyGate.h"
 
 #include <juce_events/juce_events.h>
@@ -123,12 +124,6 @@ public:
     bool readingBack() const { return readBackRunning; }
 
 private:
-    struct PortEntry
-    {
-        int inputIndex = -1;
-        juce::String name;
-        DeviceIdentity identity;
-    };
     struct Incoming
     {
         juce::MidiMessage message;
@@ -141,7 +136,6 @@ private:
 
     void scan(bool bootLoader);
     int scanPorts(const juce::String& requested, bool inputs);
-    bool portNameIs(const juce::String& name, const juce::String& exact) const;
     bool openPorts(int inputIndex, int outputIndex);
     void closePorts();
 
@@ -179,9 +173,7 @@ private:
     bool connected = false, blConnected = false, kbdConnected = false;
     bool scanBootLoader = false;
     int previousCount = 0;
-    int inputCount = 0, outputCount = 0;
-    std::vector<PortEntry> inputList;
-    std::vector<int> outputList;
+    PortScanner scanner;
     int openInputIndex = -1, openOutputIndex = -1;
 
     std::unique_ptr<MidiInputPort> input;
