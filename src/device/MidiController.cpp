@@ -10,9 +10,6 @@ namespace
 {
 
 constexpr int kTickMs = 1000;
-constexpr int kReplyTicks = 3;
-
-const juce::String kNoAnswerText{"The keyboard does not answer.\n\nCheck its cable and try again"};
 
 // Roles nobody plays: the controller never tests for a missing one.
 struct NullRoles : ControllerHost
@@ -187,7 +184,7 @@ void MidiController::scan(bool bootLoader)
             resetConnection(true);
             if (gate.isArmed())
             {
-                emptyQueue();
+                transferEngine.emptyQueue();
                 transfer->hideBusyOverlay();
             }
             gate.clear();
@@ -331,7 +328,7 @@ bool MidiController::endTransfers(int code)
     resetInProgress = false;
     if (gate.isArmed())
     {
-        emptyQueue();
+        transferEngine.emptyQueue();
         transfer->hideBusyOverlay();
     }
     gate.clear();
@@ -351,9 +348,9 @@ void MidiController::resetConnection(bool notify)
         if (fwProgrammingInProgress)
             reportResult(gone);
         else if (writeInProgress)
-            writeDone(gone);
+            transferEngine.writeDone(gone);
         else if (readInProgress)
-            readDone(gone);
+            transferEngine.readDone(gone);
         else if (btUpdateInProgress)
             reportBluetoothResult(gone);
         if (resetInProgress)
@@ -524,10 +521,10 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
         if (late)
         {
             if (reply.code == 0)
-                takeReadValue();
+                transferEngine.takeReadValue();
             break;
         }
-        readDone(reply.code);
+        transferEngine.readDone(reply.code);
         break;
     case ReplyKind::WriteAck:
         // The write it answers was given up and its register read back since.
@@ -536,7 +533,7 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
             transfer->unmatchedReply(reply.kind);
             break;
         }
-        writeDone(reply.code);
+        transferEngine.writeDone(reply.code);
         break;
     case ReplyKind::ResetAck:
         handleResetAck(reply);
@@ -695,304 +692,45 @@ void MidiController::onReplyTimeout()
         btUpdateInProgress = false;
         return;
     }
-    const int noAnswer = code(LinkCode::NoAnswer);
-    if (!unanswered)
-    {
-        // Its reply came with an error, which ended the operation already.
-        emptyQueue();
-        readAllInProgress = writeInProgress = readInProgress = false;
-        transfer->hideBusyOverlay();
-        return;
-    }
-    if (readBackRunning)
-    {
-        // Neither the write nor the read after it was answered: the control cannot show what the
-        // keyboard holds, so the user hears of it, once.
-        readBackRunning = readInProgress = false;
-        emptyQueue();
-        transfer->hideBusyOverlay();
-        reporter->showMessageBox(MessageIcon::Warning, "Tova Info", kNoAnswerText);
-        transfer->transferFinished(TransferKind::Write, noAnswer, currentRegister);
-        return;
-    }
-    if (writeInProgress)
-    {
-        // The keyboard may or may not hold the value: the owner hears of the failure, then the
-        // register is read back so its control shows what the keyboard holds.
-        if (auto* owner = transfer->ownerForRegister(currentRegister))
-            owner->parameterWritten(currentRegister, noAnswer);
-        readBack();
-        return;
-    }
-    const bool reading = readInProgress;
-    const auto kind = readKind();
-    const bool resetting = resetInProgress;
-    emptyQueue();
-    readAllInProgress = writeInProgress = readInProgress = false;
-    transfer->hideBusyOverlay();
-    if (reading)
-        transfer->transferFinished(kind, noAnswer, currentRegister);
-    else if (resetting)
-        transfer->transferFinished(TransferKind::Reset, noAnswer, -1);
-}
-
-void MidiController::readBack()
-{
-    writeInProgress = false;
-    emptyQueue();
-    readBackRunning = readInProgress = true;
-    if (!kbdConnected)
-    {
-        finishReadBack(code(LinkCode::NotFound));
-        return;
-    }
-    const int sent = send(sysex::buildReadRegister(requestContext(), currentRegister), kReplyTicks);
-    if (sent != 0)
-        finishReadBack(sent);
-}
-
-// The read-back ends the write it follows: the write failed whatever the read brought.
-void MidiController::finishReadBack(int code)
-{
-    readBackRunning = readInProgress = false;
-    emptyQueue();
-    transfer->hideBusyOverlay();
-    if (code != 0)
-        reporter->showMessageBox(MessageIcon::Warning,
-                                 registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                     " read error",
-                                 sysex::errorText(code));
-    transfer->transferFinished(TransferKind::Write, code != 0 ? code : tova::code(LinkCode::NoAnswer),
-                               currentRegister);
+    transferEngine.timedOut(unanswered);
 }
 
 //==============================================================================
-// Transfer engine
-
-void MidiController::emptyQueue()
-{
-    transferQueue[0] = kQueueEnd;
-    queuePosition = 0;
-    queueLength = -1;
-}
-
-bool MidiController::queueAtEnd() const
-{
-    return queuePosition < 0 || queuePosition >= int(transferQueue.size()) ||
-           transferQueue[size_t(queuePosition)] == kQueueEnd || queuePosition == queueLength;
-}
-
-void MidiController::countQueue()
-{
-    if (queueLength != -1)
-        return;
-    int n = 0;
-    while (n < registerMap.registerCount && n < int(transferQueue.size()) &&
-           transferQueue[size_t(n)] != kQueueEnd)
-        ++n;
-    queueLength = n;
-    transfer->showTransferProgress(queuePosition);
-}
-
-// A new queue: the registers, the terminator, position 0 and not yet counted.
-void MidiController::loadQueue(const std::vector<int>& registers)
-{
-    const size_t n = std::min(registers.size(), transferQueue.size() - 1);
-    for (size_t i = 0; i < n; ++i)
-        transferQueue[i] = uint8_t(registers[i]);
-    transferQueue[n] = kQueueEnd;
-    queueLength = -1;
-    queuePosition = 0;
-}
-
-void MidiController::startReadQueue(const std::vector<int>& registers)
-{
-    loadQueue(registers);
-    startRead();
-}
-
-void MidiController::startWriteQueue(const std::vector<int>& registers)
-{
-    loadQueue(registers);
-    startWrite();
-}
+// Transfer engine (TransferEngine)
 
 void MidiController::startRead()
 {
-    if (!kbdConnected)
-    {
-        // The read queue stops here: a full read that never started must not stay marked, or
-        // the next read queue's end would be taken for its end.
-        const auto kind = readKind();
-        readInProgress = readAllInProgress = false;
-        emptyQueue();
-        transfer->hideBusyOverlay();
-        transfer->transferFinished(kind, code(LinkCode::NotFound), -1);
-        return;
-    }
-    if (queueAtEnd())
-    {
-        finishRead();
-        return;
-    }
-    readInProgress = true; // before the progress is shown: the overlay names the operation
-    countQueue();
-    readRegister(transferQueue[size_t(queuePosition)]);
-}
-
-void MidiController::readRegister(int index)
-{
-    currentRegister = uint8_t(index);
-    if (!kbdConnected)
-    {
-        readDone(code(LinkCode::NotFound));
-        return;
-    }
-    readInProgress = true;
-    const int code = send(sysex::buildReadRegister(requestContext(), index), kReplyTicks);
-    if (code != 0)
-        readDone(code);
-}
-
-void MidiController::readDone(int code)
-{
-    if (readBackRunning)
-    {
-        if (code == 0)
-            takeReadValue();
-        finishReadBack(code);
-        return;
-    }
-
-    // The flag stays set while the queue moves on, and is cleared where the queue stops, so a
-    // disconnection always finds the read it interrupts.
-    if (code != 0)
-    {
-        const auto kind = readKind();
-        readInProgress = readAllInProgress = false;
-        transfer->hideBusyOverlay();
-        reporter->showMessageBox(MessageIcon::Warning,
-                                 registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                     " read error",
-                                 sysex::errorText(code));
-        transfer->transferFinished(kind, code, currentRegister);
-        return;
-    }
-
-    takeReadValue();
-    if (queueAtEnd())
-    {
-        finishRead();
-        return;
-    }
-    ++queuePosition;
-    if (queueLength != -1)
-        transfer->showTransferProgress(queuePosition);
-    startRead();
-}
-
-// The words of receiveArea become currentRegister's image and go to its owner.
-void MidiController::takeReadValue()
-{
-    const int words = registerMap.registerLength[currentRegister];
-    std::copy(receiveArea.begin(), receiveArea.begin() + words, registerImage[currentRegister].begin());
-    if (auto* owner = transfer->ownerForRegister(currentRegister))
-        owner->parameterReceived(currentRegister, receiveArea.data(), words, 0);
-}
-
-void MidiController::finishRead()
-{
-    const auto kind = readKind();
-    readInProgress = false;
-    emptyQueue();
-    transfer->hideBusyOverlay();
-    if (readAllInProgress)
-    {
-        readAllInProgress = false;
-        transfer->fullReadFinished();
-    }
-    transfer->transferFinished(kind, 0, -1);
+    transferEngine.startRead();
 }
 
 void MidiController::startWrite()
 {
-    if (kbdConnected && !queueAtEnd())
-    {
-        writeInProgress = true; // before the progress is shown: the overlay names the operation
-        countQueue();
-        writeRegister(transferQueue[size_t(queuePosition)], true);
-        return;
-    }
-    writeInProgress = false;
-    emptyQueue();
-    transfer->hideBusyOverlay();
-    transfer->transferFinished(TransferKind::Write, kbdConnected ? 0 : code(LinkCode::NotFound), -1);
+    transferEngine.startWrite();
+}
+
+void MidiController::startReadQueue(const std::vector<int>& registers)
+{
+    transferEngine.startReadQueue(registers);
+}
+
+void MidiController::startWriteQueue(const std::vector<int>& registers)
+{
+    transferEngine.startWriteQueue(registers);
+}
+
+void MidiController::readRegister(int index)
+{
+    transferEngine.readRegister(index);
 }
 
 void MidiController::writeRegister(int index, bool send)
 {
-    currentRegister = uint8_t(index);
-    auto* owner = transfer->ownerForRegister(index);
-    if (owner == nullptr)
-    {
-        // Nothing can say what this register should hold: end the queue instead of hanging it.
-        if (send)
-            writeDone(code(LinkCode::NoOwner));
-        return;
-    }
-
-    std::array<uint32_t, kMaxRegisterWords> values{};
-    const int words = juce::jlimit(0, kMaxRegisterWords, owner->valueForRegister(index, values.data()));
-    std::copy(values.begin(), values.begin() + words, registerImage[size_t(index)].begin());
-    if (!send)
-        return;
-
-    if (!kbdConnected)
-    {
-        writeDone(code(LinkCode::NotFound));
-        return;
-    }
-    writeInProgress = true;
-    const auto request = sysex::buildWriteRegister(requestContext(), index, values.data(), words);
-    if (!request.ok())
-    {
-        if (request.message.isNotEmpty())
-            reportMessage(request.message, request.code);
-        writeDone(request.code);
-        return;
-    }
-    this->send(request, kReplyTicks);
+    transferEngine.writeRegister(index, send);
 }
 
-void MidiController::writeDone(int code)
+void MidiController::readAllRegisters()
 {
-    if (auto* owner = transfer->ownerForRegister(currentRegister))
-        owner->parameterWritten(currentRegister, code);
-
-    if (code != 0)
-    {
-        writeInProgress = false;
-        transfer->hideBusyOverlay();
-        reporter->showMessageBox(MessageIcon::Warning,
-                                 registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                     " update error",
-                                 sysex::errorText(code));
-        transfer->transferFinished(TransferKind::Write, code, currentRegister);
-        return;
-    }
-
-    if (queueAtEnd())
-    {
-        writeInProgress = false;
-        emptyQueue();
-        transfer->hideBusyOverlay();
-        transfer->transferFinished(TransferKind::Write, 0, -1);
-        return;
-    }
-    ++queuePosition;
-    if (queueLength != -1)
-        transfer->showTransferProgress(queuePosition);
-    startWrite();
+    transferEngine.readAllRegisters();
 }
 
 std::vector<int> MidiController::fullRegisterList()
@@ -1036,13 +774,6 @@ std::vector<int> MidiController::fullRegisterList()
     // A register the map does not have (kAbsent) cannot be read; it is never listed.
     list.erase(std::remove_if(list.begin(), list.end(), [&](int r) { return !m.isPresent(r); }), list.end());
     return list;
-}
-
-void MidiController::readAllRegisters()
-{
-    readAllInProgress = true;
-    loadQueue(fullRegisterList());
-    startRead();
 }
 
 //==============================================================================

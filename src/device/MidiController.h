@@ -6,6 +6,7 @@
 #include "device/MidiPortBackend.h"
 #include "device/PortScanner.h"
 #include "device/ReplyGate.h"
+#include "device/TransferEngine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -72,6 +73,7 @@ public:
     // Transfer engine. Panels fill transferQueue, terminate it with 0xFF, set queueLength -1 and
     // queuePosition 0, and call startRead or startWrite; startReadQueue / startWriteQueue do that.
     static constexpr uint8_t kQueueEnd = 0xFF;
+    static constexpr int kReplyTicks = 3; // a request's reply time-out
     std::array<uint8_t, kMaxRegisters + 1> transferQueue{};
     int queuePosition = 0;
     int queueLength = -1;
@@ -142,23 +144,13 @@ private:
     sysex::RequestContext requestContext() const { return {registerMap, deviceByte}; }
     int send(const sysex::Request& request, int timeoutTicks);
     void onReplyTimeout();
-    void readBack();
     bool endTransfers(int code); // false: nothing to end
     void handleMessage(const Incoming& incoming);
     void handleReply(const sysex::Reply& reply, ReplyGate::Verdict verdict);
     void handleIdentity(const sysex::Reply& reply);
     void handleResetAck(const sysex::Reply& reply);
 
-    void readDone(int code);
-    void takeReadValue();
-    void writeDone(int code);
-    void finishRead();
-    void finishReadBack(int code);
     TransferKind readKind() const { return readAllInProgress ? TransferKind::FullRead : TransferKind::Read; }
-    void emptyQueue();
-    void loadQueue(const std::vector<int>& registers);
-    void countQueue();
-    bool queueAtEnd() const;
     void flushReport();
 
     ConnectionRole* connection = nullptr;
@@ -188,6 +180,8 @@ private:
     uint32_t answeredCount = 0; // the request whose (ungated) reply has been consumed
     ReplyGate gate;
     bool readBackRunning = false;
+    friend class TransferEngine;
+    TransferEngine transferEngine{*this};
 
     juce::String reportText;
     int reportCode = 0;
