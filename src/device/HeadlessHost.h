@@ -54,7 +54,7 @@ public:
         messageBoxes.push_back({icon, title, text});
     }
     void fillKeyboardChooser(int count) override { chooserCount = count; }
-    int selectedKeyboard() override { return chosenKeyboard; }
+    int selectedKeyboard() const override { return chosenKeyboard; }
 
 protected:
     void parameterReceived(int, const uint32_t*, int, int) override {}

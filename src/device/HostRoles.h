@@ -171,7 +171,7 @@ public:
     virtual ~ChooserRole() = default;
 
     virtual void fillKeyboardChooser(int count) = 0;
-    virtual int selectedKeyboard() = 0;
+    virtual int selectedKeyboard() const = 0;
 
     // Windows XP only: port names do not tell the model there, so the user picks the ports in
     // the device panel's MIDI In and MIDI Out selectors.

@@ -22,7 +22,7 @@ struct NullRoles : ControllerHost
     void showBluetoothResult(const juce::String&) override {}
     void bluetoothUpdateEnded() override {}
     void fillKeyboardChooser(int) override {}
-    int selectedKeyboard() override { return 0; }
+    int selectedKeyboard() const override { return 0; }
 };
 
 NullRoles nullRoles;
