@@ -536,7 +536,7 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
         transferEngine.writeDone(reply.code);
         break;
     case ReplyKind::ResetAck:
-        handleResetAck(reply);
+        handleResetAck(reply, late);
         break;
     case ReplyKind::BootLoaderAck:
         if (fwTimedOut)
@@ -546,8 +546,8 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
             if (fwProgrammingInProgress)
                 reportResult(code(LinkCode::Refused));
         }
-        else if (!reply.bootLoaderFlag || fwStep == 0)
-            reportResult(code(LinkCode::Sequence)); // not from the boot loader, or nothing being programmed
+        else if (!reply.bootLoaderFlag || fwStep == 0) // not from the boot loader, or nothing programmed
+            reportResult(code(LinkCode::Sequence));
         break;
     case ReplyKind::BtAck:
         if (btTimedOut)
@@ -557,9 +557,8 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
             if (btUpdateInProgress)
                 reportBluetoothResult(code(LinkCode::Refused));
         }
-        else if (reply.bootLoaderFlag)
-            reportBluetoothResult(
-                code(LinkCode::Sequence)); // the chip is updated through the running keyboard only
+        else if (reply.bootLoaderFlag) // the chip is updated through the running keyboard only
+            reportBluetoothResult(code(LinkCode::Sequence));
         break;
     case ReplyKind::BtStatus:
         bluetooth->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
@@ -643,27 +642,34 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
         readAllRegisters();
 }
 
-void MidiController::handleResetAck(const sysex::Reply& reply)
+// A late acknowledge (after the reset's time-out) still reaches the panels; its transfer has
+// already been reported as ended.
+void MidiController::handleResetAck(const sysex::Reply& reply, bool late)
 {
+    auto finished = [&](int status)
+    {
+        if (!late)
+            transfer->transferFinished(TransferKind::Reset, status, -1);
+    };
     const bool withSubCode = versionAbove(currentIdentity.firmwareVersion, 1.25);
     const int status = reply.code;
     if (!withSubCode || reply.subCode == sysex::kResetEverything)
     {
         firmware->resetDone(status);
-        transfer->transferFinished(TransferKind::Reset, status, -1);
+        finished(status);
         return;
     }
     if (reply.subCode == sysex::kResetAssignments)
     {
         firmware->assignmentsResetResult(status);
-        transfer->transferFinished(TransferKind::Reset, status, -1);
+        finished(status);
         return;
     }
     reporter->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
                              "[Reset all]\n\n" + sysex::errorText(status));
     firmware->enablePanels();
     resetInProgress = false;
-    transfer->transferFinished(TransferKind::Reset, status != 0 ? status : code(LinkCode::Refused), -1);
+    finished(status != 0 ? status : code(LinkCode::Refused));
 }
 
 int MidiController::sendReset(uint8_t subCode)

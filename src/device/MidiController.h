@@ -148,7 +148,7 @@ private:
     void handleMessage(const Incoming& incoming);
     void handleReply(const sysex::Reply& reply, ReplyGate::Verdict verdict);
     void handleIdentity(const sysex::Reply& reply);
-    void handleResetAck(const sysex::Reply& reply);
+    void handleResetAck(const sysex::Reply& reply, bool late);
 
     TransferKind readKind() const { return readAllInProgress ? TransferKind::FullRead : TransferKind::Read; }
     void flushReport();

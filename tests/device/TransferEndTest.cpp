@@ -202,3 +202,25 @@ TEST(TransferEnd, ReadBackThatFailsTooTellsTheUserOnce)
 }
 
 } // namespace tova::test
+
+namespace tova::test
+{
+
+TEST(TransferEnd, LateResetAcknowledgeReachesThePanelButEndsNothingTwice)
+{
+    Link link{"Tova37"};
+    link.identify();
+    link.keyboard().faults.lateReplies = 1;
+    ASSERT_EQ(link.controller.sendReset(), 0);
+    link.settle();
+    link.ticks(3);
+    ASSERT_EQ(link.host.finishes.size(), 1u);
+    EXPECT_EQ(link.host.finishes[0].code, 999);
+
+    link.sims->releaseLate(0);
+    link.settle();
+    EXPECT_EQ(link.host.resetStatus, std::optional<int>(0));
+    EXPECT_EQ(link.host.finishes.size(), 1u);
+}
+
+} // namespace tova::test
