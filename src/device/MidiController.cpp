@@ -449,7 +449,7 @@ void MidiController::handleMessage(const Incoming& item)
             return;
         }
     }
-    else if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
+    else if (!unsolicited && (item.sentBefore != sentCount.load() || item.sentBefore == 0))
         return;
 
     // The answer to an identity request names the keyboard's device byte. A report the keyboard

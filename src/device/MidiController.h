@@ -96,7 +96,7 @@ public:
     bool isBusy() const { return readInProgress || writeInProgress || readAllInProgress || resetInProgress; }
 
     // Sends a reset (0x0B: 0x11 everything, 0x22 assignments); the acknowledge goes to the
-    // host's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
+    // firmware role's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
     int sendReset(uint8_t subCode = sysex::kResetEverything);
 
     // Reporting.
@@ -177,7 +177,6 @@ private:
     juce::WaitableEvent incomingEvent;
     std::atomic<uint32_t> generation{0};
     std::atomic<uint32_t> sentCount{0};
-    uint32_t answeredCount = 0; // the request whose (ungated) reply has been consumed
     ReplyGate gate;
     bool readBackRunning = false;
     friend class TransferEngine;
