@@ -1,7 +1,6 @@
 #include "device/MidiController.h"
 
 #include "core/LinkCode.h"
-#include "core/Palette.h"
 
 namespace tova
 {
@@ -804,69 +803,12 @@ void MidiController::flushReport()
 
 void MidiController::reportResult(int code)
 {
-    const bool air = currentIdentity.isAir;
-    juce::String line, text;
-    const auto reason = sysex::errorText(code, btUpdateInProgress);
-    const auto param = juce::String(currentRegister);
-    if (code == 0)
-    {
-        const juce::String advice = air ? "Switch OFF then ON your Tova" : "Disconnect USB cable";
-        line = "TOVA SUCCESSFULLY UPGRADED\n" + advice;
-        text = "TOVA SUCCESSFULLY UPGRADED\n\n" + advice;
-    }
-    else if (fwProgrammingInProgress)
-    {
-        const juce::String advice =
-            air ? "Switch OFF then ON your Tova and try again" : "Disconnect USB cable and try again";
-        line = "ERROR WHILE UPGRADING TOVA\n" + advice;
-        text = "ERROR WHILE UPGRADING DEVICE\n\n" + reason + "\n\n" + advice;
-    }
-    else
-    {
-        line = "Communication error\nPlease try again";
-        if (readAllInProgress)
-            text = "ERROR WHILE READING PARAMETERS " + param + "\n\n";
-        else if (readInProgress)
-            text = "ERROR WHILE READING PARAMETER " + param + "\n\n";
-        else if (writeInProgress)
-            text = "ERROR WHILE UPDATING PARAMETER " + param + "\n\n";
-        else
-            text = "Error while communicating with the device\n\n";
-        text += reason + "\n\nPlease try again";
-    }
-
-    firmware->setStatusText(line, code == 0 ? palette::kSuccessGreen : palette::kFailureRed);
-    firmware->updateButtonStates();
-    transfer->hideBusyOverlay();
-    reportMessage(text, code);
-    fwProgrammingInProgress = false;
-    firmwareFileChecked = false;
-    fwTimedOut = true; // late acknowledges are ignored
-    firmware->hideDoNotDisconnect();
-    if (code == 0)
-        firmware->storeResetSerial(currentIdentity.serial);
-    if (isWindowsXP)
-    {
-        chooser->xpClearPortSelectors();
-        resetConnection(false);
-        chooser->xpOfferRescan();
-    }
+    firmwareProgrammer.reportResult(code);
 }
 
 void MidiController::reportBluetoothResult(int code)
 {
-    const juce::String success{"BLUETOOTH IC SUCCESSFULLY UPGRADED"};
-    const juce::String failure{"ERROR WHILE UPGRADING BLUETOOTH IC"};
-    // While the update still counts as running, code 7 reads as the Bluetooth chip's error.
-    const auto text = code == 0 ? success
-                                : failure + "\n\n" + sysex::errorText(code, btUpdateInProgress) +
-                                      "\n\nPower OFF then ON and try again";
-    bluetooth->bluetoothResultStatus(code == 0 ? success : failure,
-                                     code == 0 ? palette::kSuccessGreen : palette::kFailureRed, code == 0);
-    bluetooth->showBluetoothResult(text);
-    btTimedOut = true; // late acknowledges are ignored
-    btUpdateInProgress = false;
-    bluetooth->bluetoothUpdateEnded();
+    bluetoothProgrammer.reportResult(code);
 }
 
 } // namespace tova

@@ -2,7 +2,9 @@
 
 #include "core/RegisterMap.h"
 #include "core/SysexCodec.h"
+#include "device/BluetoothProgrammer.h"
 #include "device/ControllerHost.h"
+#include "device/FirmwareProgrammer.h"
 #include "device/MidiPortBackend.h"
 #include "device/PortScanner.h"
 #include "device/ReplyGate.h"
@@ -180,7 +182,11 @@ private:
     ReplyGate gate;
     bool readBackRunning = false;
     friend class TransferEngine;
+    friend class FirmwareProgrammer;
+    friend class BluetoothProgrammer;
     TransferEngine transferEngine{*this};
+    FirmwareProgrammer firmwareProgrammer{*this};
+    BluetoothProgrammer bluetoothProgrammer{*this};
 
     juce::String reportText;
     int reportCode = 0;
