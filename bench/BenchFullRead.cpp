@@ -49,8 +49,7 @@ Run fullRead(int latencyMs)
     const auto start = juce::Time::getMillisecondCounterHiRes();
     controller.readAllRegisters();
     Run run;
-    run.complete = pumpUntil([&] { return host.fullReadsFinished > 0 || !host.messageBoxes.empty(); }) &&
-                   host.messageBoxes.empty();
+    run.complete = pumpUntil([&] { return !host.finishes.empty(); }) && host.finishes[0].code == 0;
     run.elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
     run.roundTrips = controller.requestCount() - before;
     controller.setPortBackend(nullptr);

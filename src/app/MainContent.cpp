@@ -129,7 +129,12 @@ MainContent::MainContent(const Options& options)
     }
     if (options.ports != nullptr)
         midi->setPortBackend(options.ports);
-    midi->setHost(this);
+    midi->setConnectionRole(this);
+    midi->setTransferRole(this);
+    midi->setReporterRole(this);
+    midi->setFirmwareRole(this);
+    midi->setBluetoothRole(this);
+    midi->setChooserRole(getDevicePanel());
     midi->isWindowsXP = getDevicePanel() != nullptr && getDevicePanel()->isWindowsXP;
     refreshConnectionState();
     if (options.startDetection)
@@ -455,18 +460,6 @@ void MainContent::showMessageBox(MessageIcon icon, const juce::String& title, co
     juce::AlertWindow::showMessageBoxAsync(type, title, text);
 }
 
-void MainContent::fillKeyboardChooser(int count)
-{
-    if (auto* device = getDevicePanel())
-        device->fillKeyboardChooser(count);
-}
-
-int MainContent::selectedKeyboard()
-{
-    auto* device = getDevicePanel();
-    return device != nullptr ? device->selectedKeyboard() : 0;
-}
-
 void MainContent::setStatusText(const juce::String& text, juce::uint32 colour)
 {
     if (auto* device = getDevicePanel())
@@ -492,43 +485,9 @@ void MainContent::connectionReset()
         bluetooth->connectionReset();
 }
 
-bool MainContent::xpPortListsEmpty()
+void MainContent::showBluetoothResult(const juce::String& text)
 {
-    auto* device = getDevicePanel();
-    return device == nullptr || device->midiInputNames().isEmpty() || device->midiOutputNames().isEmpty();
-}
-
-void MainContent::xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs)
-{
-    if (auto* device = getDevicePanel())
-        device->fillPortSelectors(inputs, outputs);
-}
-
-int MainContent::xpSelectedInput()
-{
-    auto* device = getDevicePanel();
-    return device != nullptr ? device->selectedInputPort() : -1;
-}
-
-int MainContent::xpSelectedOutput()
-{
-    auto* device = getDevicePanel();
-    return device != nullptr ? device->selectedOutputPort() : -1;
-}
-
-void MainContent::xpClearPortSelectors()
-{
-    if (auto* device = getDevicePanel())
-        device->clearPortSelectors();
-}
-
-void MainContent::xpOfferRescan()
-{
-    if (auto* device = getDevicePanel())
-    {
-        device->showNotConnected();
-        device->enableRescan();
-    }
+    showMessageBox(MessageIcon::Info, "Tova Info", text);
 }
 
 void MainContent::hideDoNotDisconnect()

@@ -40,9 +40,17 @@ constexpr int kTabCount = 9;
 
 // The window's content: the tab host with the nine pages, the busy overlay (a progress bar and a
 // black strip that blanks the tab bar), the settings file and the look and feel. It is the
-// controller's host: the controller reaches the panels only through it. Every page is built with
-// a pointer to it and finds its siblings through the accessors below.
-class MainContent : public juce::Component, public ControllerHost, public PanelContext
+// controller's host for the connection, transfers, message boxes, the firmware workflow and the
+// Bluetooth results (the device panel is its chooser): the controller reaches the panels only
+// through them. Every page is built with a pointer to it and finds its siblings through the
+// accessors below.
+class MainContent : public juce::Component,
+                    public ConnectionRole,
+                    public TransferRole,
+                    public ReporterRole,
+                    public FirmwareRole,
+                    public BluetoothRole,
+                    public PanelContext
 {
 public:
     struct Options
@@ -100,24 +108,19 @@ public:
     void clearResetSerial() override;
     juce::PropertiesFile* getSettingsFile() const { return settingsFile; }
 
-    // ControllerHost
+    // The controller's roles.
     RegisterOwner* ownerForRegister(int registerIndex) override;
     void refreshConnectionState() override;
     void keyboardIdentified() override;
     void fullReadFinished() override;
     void showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text) override;
-    void fillKeyboardChooser(int count) override;
-    int selectedKeyboard() override;
     void setStatusText(const juce::String& text, juce::uint32 colour) override;
     void updateButtonStates() override;
     void factoryResetAfterUpgrade() override;
     void connectionReset() override;
-    bool xpPortListsEmpty() override;
-    void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs) override;
-    int xpSelectedInput() override;
-    int xpSelectedOutput() override;
-    void xpClearPortSelectors() override;
-    void xpOfferRescan() override;
+    // A Bluetooth result is one more "Tova Info" box, and its end brings the buttons back.
+    void showBluetoothResult(const juce::String& text) override;
+    void bluetoothUpdateEnded() override { updateButtonStates(); }
     void markHelpPageNotLoaded() override { helpLoaded = false; }
     void hideDoNotDisconnect() override;
 

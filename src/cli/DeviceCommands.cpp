@@ -3,6 +3,7 @@
 #include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/PresetCommands.h"
+#include "core/LinkCode.h"
 
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
@@ -175,34 +176,70 @@ public:
         return fail(kDeviceError, "The keyboard is running its boot loader: its registers cannot be read");
     }
 
-    // Runs a queue the controller has started until it ends. Returns 0 or the exit code after
-    // printing what went wrong.
-    int finishQueue(int requestsBefore)
+    // Marks where the next transfer starts: its end and what came after it are looked for from here.
+    void markQueueStart()
     {
-        const int hidesBefore = hidesAtStart;
-        const bool ended = runUntil(
-            [&]
-            {
-                return host->overlayHides > hidesBefore && !controller.readInProgress &&
-                       !controller.writeInProgress && !controller.readAllInProgress;
-            },
-            options.waitSeconds + 4.0); // a lost reply takes three ticks to time out
-        return reportProblems(ended, requestsBefore);
+        finishesAtStart = host->finishes.size();
+        unmatchedAtStart = host->unmatched.size();
+        boxesAtStart = host->messageBoxes.size();
     }
 
-    int reportProblems(bool ended, int requestsBefore)
+    // Runs the transfer the controller has started until the controller says it ended, then
+    // listens a moment longer for replies that answer nothing (a second copy of a reply, a late
+    // one): after such a reply the values read may belong to other registers. Returns 0 or the
+    // exit code after printing what went wrong.
+    int finishQueue(int requestsBefore)
     {
+        const bool ended = runUntil([&] { return host->finishes.size() > finishesAtStart; },
+                                    options.waitSeconds + 4.0); // a lost reply takes three ticks
+        runUntil([] { return false; }, kStraySeconds);
         controller.dispatchIncoming(); // shows a pending "Tova Info" box
-        for (const auto& box : host->messageBoxes)
-            std::cerr << box.title << ": " << box.text << std::endl;
-        if (!host->messageBoxes.empty())
-            return controller.requestCount() == requestsBefore ? kUsage : kDeviceError;
+        for (size_t i = boxesAtStart; i < host->messageBoxes.size(); ++i)
+            std::cerr << host->messageBoxes[i].title << ": " << host->messageBoxes[i].text << std::endl;
+        boxesAtStart = host->messageBoxes.size();
+
         if (!ended)
-            return fail(kDeviceError, sysex::errorText(999));
+            return fail(kDeviceError, sysex::errorText(code(LinkCode::NoAnswer)));
+        const auto finish = host->finishes[finishesAtStart];
+        if (finish.code != 0)
+        {
+            // Refused before anything went out: the value given was wrong, not the link.
+            if (controller.requestCount() == requestsBefore && !is(finish.code, LinkCode::NotFound))
+                return kUsage;
+            return fail(kDeviceError, failureText(finish));
+        }
+        if (host->unmatched.size() > unmatchedAtStart)
+            return fail(kDeviceError, "A " + sysex::replyKindName(host->unmatched[unmatchedAtStart]) +
+                                          " reply came that answered no request: the values read may "
+                                          "belong to other registers, so none are shown. Try again");
         return kOk;
     }
 
-    void markQueueStart() { hidesAtStart = host->overlayHides; }
+    juce::String failureText(const HeadlessHost::Finish& finish) const
+    {
+        juce::String what;
+        switch (finish.kind)
+        {
+        case TransferKind::Read:
+        case TransferKind::FullRead:
+            what = "Reading";
+            break;
+        case TransferKind::Write:
+            what = "Writing";
+            break;
+        case TransferKind::Reset:
+            what = "Resetting the keyboard";
+            break;
+        }
+        if (finish.kind != TransferKind::Reset && finish.registerIndex >= 0)
+            what << " register " << finish.registerIndex << " ("
+                 << registerName(controller.map(), finish.registerIndex) << ")";
+        return what + " failed\n" + sysex::errorText(finish.code);
+    }
+
+    // Replies that answer nothing come right after the ones they copy; this long is enough to
+    // hear them without slowing a command down noticeably.
+    static constexpr double kStraySeconds = 0.2;
 
     MidiController& keyboard() override { return controller; }
     bool jsonOutput() const override { return options.json; }
@@ -231,7 +268,7 @@ public:
     MidiController controller;
     std::unique_ptr<HeadlessHost> host = std::make_unique<HeadlessHost>(controller);
     sim::EditorPorts ports;
-    int hidesAtStart = 0;
+    size_t finishesAtStart = 0, unmatchedAtStart = 0, boxesAtStart = 0;
 };
 
 // Keyboards already connecting to the bus are listed once they have said who they are, so that
@@ -400,15 +437,13 @@ int setRegister(Session& session, const juce::String& name, const juce::StringAr
 int factoryReset(Session& session)
 {
     const int before = session.controller.requestCount();
+    session.markQueueStart();
     if (const int refused = session.controller.sendReset(sysex::kResetEverything))
         return fail(kDeviceError, sysex::errorText(refused));
-    const bool answered = session.runUntil([&] { return session.host->resetStatus.has_value(); },
-                                           session.options.waitSeconds + 4.0);
+    const int code = session.finishQueue(before);
     session.controller.resetInProgress = false;
-    if (!answered)
-        return session.reportProblems(false, before);
-    if (*session.host->resetStatus != 0)
-        return fail(kDeviceError, "[Reset all]\n\n" + sysex::errorText(*session.host->resetStatus));
+    if (code != 0)
+        return code;
     std::cout << "Factory reset done" << std::endl;
     return dumpAll(session);
 }

@@ -90,6 +90,9 @@ const char* const kDeviceOptions =
     "OPTIONS:\n"
     "  --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]   an in-process keyboard (twice for "
     "two)\n"
+    "                     faults: drop=N, late=N, duplicate=N, checksum=N (replies),\n"
+    "                     status=S (the next acknowledge), unplug=N (at the N-th request),\n"
+    "                     from=N (the faults start with the N-th request; 1 = identity)\n"
     "  --midi-bus PATH    listen for keyboards on the virtual MIDI bus\n"
     "  --device N         the keyboard to use when several are attached (0 = first)\n"
     "  --wait S           seconds to wait for a keyboard (default 5)\n";

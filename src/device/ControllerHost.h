@@ -1,155 +1,26 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
-
-#include <cstdint>
+#include "device/HostRoles.h"
 
 namespace tova
 {
 
-// Turns one group of registers into controls and back. In the window the owners are the panels;
-// in tovactl and the device tests a headless owner keeps the raw words.
-class RegisterOwner
+// Every role at once, for a shell that plays them all: MainContent in the window, HeadlessHost in
+// tovactl. MidiController::setHost hands each role to the controller.
+class ControllerHost : public ConnectionRole,
+                       public TransferRole,
+                       public ReporterRole,
+                       public FirmwareRole,
+                       public BluetoothRole,
+                       public ChooserRole
 {
 public:
-    virtual ~RegisterOwner() = default;
-
-    // After a read. code 0: values hold the register's words (already in the register image).
-    virtual void parameterReceived(int registerIndex, const uint32_t* values, int words, int code) = 0;
-
-    // After a write. code 0: confirm the controls from the register image; else restore them from it.
-    virtual void parameterWritten(int registerIndex, int code) = 0;
-
-    // Before a write: the words to send (1, 2 or 32). Returns the word count.
-    virtual int valueForRegister(int registerIndex, uint32_t* values) = 0;
-};
-
-enum class MessageIcon
-{
-    Info,
-    Warning,
-    Question
-};
-
-// What the controller needs of the shell. MainContent implements it for the window; a headless
-// host implements it for tovactl and the tests. Every call arrives on the message thread.
-class ControllerHost
-{
-public:
-    virtual ~ControllerHost() = default;
-
-    // The owner of a register for the current map, or nullptr.
-    virtual RegisterOwner* ownerForRegister(int registerIndex) = 0;
-
-    // Identification or disconnection changed what the panels show.
-    virtual void refreshConnectionState() = 0;
-
-    // The help page is chosen by the keyboard's versions: after every identification it is
-    // fetched again the next time its tab is shown.
-    virtual void markHelpPageNotLoaded() {}
-
-    // A keyboard was identified in normal mode and its map rebuilt: panels lay out for the model
-    // (gain slider range, assignments, curve picture) before the full read starts.
-    virtual void keyboardIdentified() {}
-
-    // A keyboard answered from its boot loader while a firmware update waits for it (the
-    // programming step has just become 1): the device panel continues the update.
-    virtual void bootLoaderIdentified() {}
-
-    // A keyboard answered from its boot loader with no checked image waiting. An original board
-    // (boot loader below 1.5) has its firmware-upgrade button pressed on the user's behalf; a
-    // later one asks the user which device it is (the product name looked up for the serial is
-    // preselected in "Please select your device").
-    virtual void pressFirmwareUpgradeButton() {}
-    virtual void chooseDeviceType(const juce::String& serial) { juce::ignoreUnused(serial); }
-
-    // The end of a successful full read (derived options, curve selection, usage report).
-    virtual void fullReadFinished() {}
-
-    // Busy overlay.
-    virtual void showTransferProgress(int queuePosition) = 0;
-    virtual void hideBusyOverlay() = 0;
-
-    // An asynchronous message box.
-    virtual void showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text) = 0;
-
-    // Keyboard chooser of the device panel.
-    virtual void fillKeyboardChooser(int count) = 0;
-    virtual int selectedKeyboard() = 0;
-
-    // Device panel status line and buttons (operation results).
-    virtual void setStatusText(const juce::String& text, juce::uint32 colour)
-    {
-        juce::ignoreUnused(text, colour);
-    }
-    virtual void updateButtonStates() {}
-
-    // The device and Bluetooth panels' buttons come back after an operation that disabled them
-    // (the parameter panels are left as they are).
-    virtual void enablePanels() { updateButtonStates(); }
-
-    // A firmware result was reported: the device panel's "DO NOT DISCONNECT USB CABLE" line goes.
-    virtual void hideDoNotDisconnect() {}
-
-    // The end of a Bluetooth-chip update. First the Bluetooth panel's status line (after a
-    // success it also asks the chip for its identity again) and its refresh; then the result box
-    // ("Tova Info", info icon; its closing tells the Bluetooth panel); then, with the update no
-    // longer running, the panels' buttons come back and the parameter panels are un-greyed.
-    virtual void bluetoothResultStatus(const juce::String& line, juce::uint32 colour, bool success)
-    {
-        juce::ignoreUnused(line, colour, success);
-    }
-    virtual void showBluetoothResult(const juce::String& text)
+    // A Bluetooth result is one more "Tova Info" box, and its end brings the buttons back.
+    void showBluetoothResult(const juce::String& text) override
     {
         showMessageBox(MessageIcon::Info, "Tova Info", text);
     }
-    virtual void bluetoothUpdateEnded() { updateButtonStates(); }
-
-    // The Bluetooth chip's identity: its serial (ten characters), firmware and stack versions
-    // ("2.1"). The Bluetooth panel shows them and may start a firmware check waiting for them.
-    virtual void bluetoothInfoReceived(const juce::String& serial, const juce::String& firmwareVersion,
-                                       const juce::String& stackVersion)
-    {
-        juce::ignoreUnused(serial, firmwareVersion, stackVersion);
-    }
-
-    // The Bluetooth connection's intervals and status flags, for the Bluetooth panel.
-    virtual void bluetoothConnectionReceived(int intervalMin, int intervalMax, int intervalCurrent,
-                                             int statusFlags)
-    {
-        juce::ignoreUnused(intervalMin, intervalMax, intervalCurrent, statusFlags);
-    }
-
-    // Settings file key "devToResetFromFwUpgrade": the serial of a keyboard to factory-reset once
-    // it is next identified after a firmware upgrade.
-    virtual juce::String resetSerial() { return "NoSerial"; }
-    virtual void clearResetSerial() {}
-    virtual void storeResetSerial(const juce::String& serial) { juce::ignoreUnused(serial); }
-    virtual void factoryResetAfterUpgrade() {}
-
-    // Reset acknowledges: 0x11 (everything) to the device panel, 0x22 (assignments) to the
-    // Assignments panel. status 0 = done.
-    virtual void resetDone(int status) { juce::ignoreUnused(status); }
-    virtual void assignmentsResetResult(int status) { juce::ignoreUnused(status); }
-
-    // The connection went away: per-connection state of the shell (usage report, Bluetooth
-    // panel) starts over.
-    virtual void connectionReset() {}
-
-    // Windows XP only: port names do not tell the model there, so the user picks the ports in
-    // the device panel's MIDI In and MIDI Out selectors.
-    virtual bool xpPortListsEmpty() { return true; }
-    virtual void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs)
-    {
-        juce::ignoreUnused(inputs, outputs);
-    }
-    virtual int xpSelectedInput() { return -1; }
-    virtual int xpSelectedOutput() { return -1; }
-
-    // Windows XP, after an operation result: the selectors are emptied before the connection is
-    // dropped (the next tick refills them), then the device panel offers its rescan button.
-    virtual void xpClearPortSelectors() {}
-    virtual void xpOfferRescan() {}
+    void bluetoothUpdateEnded() override { updateButtonStates(); }
 };
 
 } // namespace tova

@@ -1,34 +1,30 @@
 #include "device/MidiController.h"
 
-#include "core/Palette.h"
+#include "core/LinkCode.h"
 
 namespace tova
 {
 
 namespace
 {
-// Requested port names of the two scans: "Tova" and two blanks stands for any keyboard.
-const juce::String kAnyKeyboard{"Tova  "};
-const juce::String kBootLoaderPort{"ZAN BL"};
-const juce::String kVexlinkPort{"Vexlink"};
 
 constexpr int kTickMs = 1000;
-constexpr int kReplyTicks = 3;
 
-// A host that does nothing, so the controller never tests for a missing host.
-class NullHost : public ControllerHost
+// Roles nobody plays: the controller never tests for a missing one.
+struct NullRoles : ControllerHost
 {
-public:
     RegisterOwner* ownerForRegister(int) override { return nullptr; }
     void refreshConnectionState() override {}
     void showTransferProgress(int) override {}
     void hideBusyOverlay() override {}
     void showMessageBox(MessageIcon, const juce::String&, const juce::String&) override {}
+    void showBluetoothResult(const juce::String&) override {}
+    void bluetoothUpdateEnded() override {}
     void fillKeyboardChooser(int) override {}
-    int selectedKeyboard() override { return 0; }
+    int selectedKeyboard() const override { return 0; }
 };
 
-NullHost nullHost;
+NullRoles nullRoles;
 
 std::mutex instanceLock;
 std::unique_ptr<MidiController> instance;
@@ -52,7 +48,7 @@ void applyModelFromDeviceByte(DeviceIdentity& identity, uint8_t deviceByte)
 
 MidiController::MidiController()
 {
-    host = &nullHost;
+    setHost(nullptr);
     registerMap = buildRegisterMap(currentIdentity);
     transferQueue.fill(kQueueEnd);
 }
@@ -83,7 +79,42 @@ void MidiController::deleteInstance()
 
 void MidiController::setHost(ControllerHost* newHost)
 {
-    host = newHost != nullptr ? newHost : &nullHost;
+    setConnectionRole(newHost);
+    setTransferRole(newHost);
+    setReporterRole(newHost);
+    setFirmwareRole(newHost);
+    setBluetoothRole(newHost);
+    setChooserRole(newHost);
+}
+
+void MidiController::setConnectionRole(ConnectionRole* role)
+{
+    connection = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setTransferRole(TransferRole* role)
+{
+    transfer = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setReporterRole(ReporterRole* role)
+{
+    reporter = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setFirmwareRole(FirmwareRole* role)
+{
+    firmware = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setBluetoothRole(BluetoothRole* role)
+{
+    bluetooth = role != nullptr ? role : &nullRoles;
+}
+
+void MidiController::setChooserRole(ChooserRole* role)
+{
+    chooser = role != nullptr ? role : &nullRoles;
 }
 
 void MidiController::setPortBackend(std::shared_ptr<MidiPortBackend> backend)
@@ -101,24 +132,22 @@ void MidiController::startDetection()
     isWindowsXP = os == "WinXP" || os == "Windows XP";
     if (!isTimerRunning())
     {
-        scanBootLoader = true;
         startTimer(kTickMs);
+        // A keyboard already plugged in is looked for at once, not a tick later; the first tick
+        // then looks for the boot loader.
+        connectNow();
     }
 }
 
 void MidiController::tick()
 {
-    if (replyCountdown > 0)
-    {
-        --replyCountdown;
-        if (replyCountdown == 0 && replyArmed)
-            onReplyTimeout();
-    }
+    if (gate.tick())
+        onReplyTimeout();
 
-    if (isWindowsXP && host->xpPortListsEmpty())
+    if (isWindowsXP && chooser->xpPortListsEmpty())
     {
         if (ports != nullptr)
-            host->xpFillPortSelectors(ports->inputNames(), ports->outputNames());
+            chooser->xpFillPortSelectors(ports->inputNames(), ports->outputNames());
         return;
     }
 
@@ -136,7 +165,7 @@ void MidiController::connectNow()
 
 void MidiController::scan(bool bootLoader)
 {
-    const auto& requested = bootLoader ? kBootLoaderPort : kAnyKeyboard;
+    const auto& requested = bootLoader ? PortScanner::kBootLoaderPort : PortScanner::kAnyKeyboard;
     connected = bootLoader ? blConnected : kbdConnected;
 
     // On Windows XP a scan gives the selected index, 0 included; -1 is its failure.
@@ -152,9 +181,12 @@ void MidiController::scan(bool bootLoader)
             // empties the queue and hides the overlay of whatever else was waiting (a reset).
             connected = false;
             resetConnection(true);
-            if (replyArmed)
-                onReplyTimeout();
-            replyCountdown = 0;
+            if (gate.isArmed())
+            {
+                transferEngine.emptyQueue();
+                transfer->hideBusyOverlay();
+            }
+            gate.clear();
         }
         return;
     }
@@ -167,26 +199,29 @@ void MidiController::scan(bool bootLoader)
     }
     else
     {
-        if (inputCount != outputCount)
+        if (scanner.inputCount() != scanner.outputCount())
             return;
 
         // The port's flags seed the next identification; while connected, the identified
         // record stays as the keyboard described itself.
-        const int count = inputCount;
+        const int count = scanner.inputCount();
         auto take = [&](int entry, bool identityToo)
         {
-            const bool inRange = entry >= 0 && entry < int(inputList.size());
-            inputIndex = inRange ? inputList[size_t(entry)].inputIndex : 0;
-            outputIndex = inRange ? outputList[size_t(entry)] : 0;
+            const bool inRange = scanner.has(entry);
+            inputIndex = inRange ? scanner.input(entry).inputIndex : 0;
+            outputIndex = inRange ? scanner.output(entry) : 0;
             if (identityToo && inRange)
-                currentIdentity = inputList[size_t(entry)].identity;
+                currentIdentity = scanner.input(entry).identity;
         };
+
+        if (count != previousCount && previousCount > 0 && endTransfers(code(LinkCode::NotFound)))
+            scanPorts(requested, true); // the ports' identity copies start from no keyboard again
 
         if (count > 1)
         {
             if (count != previousCount)
             {
-                host->fillKeyboardChooser(count);
+                chooser->fillKeyboardChooser(count);
                 previousCount = count;
                 selectedDevice = 0;
                 take(0, true);
@@ -194,7 +229,7 @@ void MidiController::scan(bool bootLoader)
             }
             else
             {
-                selectedDevice = host->selectedKeyboard();
+                selectedDevice = chooser->selectedKeyboard();
                 take(selectedDevice, !connected);
             }
         }
@@ -203,7 +238,7 @@ void MidiController::scan(bool bootLoader)
             selectedDevice = 0;
             if (previousCount != 1)
             {
-                host->fillKeyboardChooser(1);
+                chooser->fillKeyboardChooser(1);
                 previousCount = 1;
                 connected = false;
             }
@@ -218,77 +253,21 @@ void MidiController::scan(bool bootLoader)
     send(sysex::buildIdentify(), kReplyTicks);
 }
 
-bool MidiController::portNameIs(const juce::String& name, const juce::String& exact) const
-{
-    if (name == exact)
-        return true;
-#if JUCE_LINUX
-    // ALSA calls a USB port "product MIDI n" or "product jack-name".
-    return name.startsWith(exact + " ");
-#else
-    return false;
-#endif
-}
-
-// One scan for inputs and one for outputs, by the same name rules; the input scan also reads
-// the model's flags from the port name.
+// One scan for inputs and one for outputs; on Windows XP the user's choice in the device panel
+// stands for both.
 int MidiController::scanPorts(const juce::String& requested, bool inputs)
 {
     if (isWindowsXP)
     {
         // Port names do not tell the model there: the user's choice in the device panel counts.
-        if (host->xpPortListsEmpty())
+        if (chooser->xpPortListsEmpty())
             return -1;
-        return inputs ? host->xpSelectedInput() : host->xpSelectedOutput();
+        return inputs ? chooser->xpSelectedInput() : chooser->xpSelectedOutput();
     }
-
-    auto& count = inputs ? inputCount : outputCount;
-    auto clearList = [&]
-    {
-        if (inputs)
-            inputList.clear();
-        else
-            outputList.clear();
-        count = 0;
-    };
-    clearList();
-    if (ports == nullptr)
-        return 0;
-
-    const auto names = inputs ? ports->inputNames() : ports->outputNames();
-    for (int i = 0; i < names.size(); ++i)
-    {
-        const auto& name = names[i];
-        DeviceIdentity flags = currentIdentity;
-        if (requested == kAnyKeyboard)
-        {
-            if (portNameIs(name, kBootLoaderPort))
-            {
-                clearList();
-                if (inputs)
-                    host->fillKeyboardChooser(0);
-                return 0; // the boot-loader tick will find it
-            }
-            if (name.contains("Tova"))
-            {
-                flags.keyCount = name.contains("37") ? 37 : 25;
-                flags.isAir = name.contains("Air");
-                flags.viaBle = flags.isAir && !name.contains("USB") && name.contains("BLE");
-            }
-            else if (portNameIs(name, kVexlinkPort))
-                flags.isAir = flags.viaBle = flags.viaVexlink = true;
-            else
-                continue;
-        }
-        else if (!portNameIs(name, requested))
-            continue;
-
-        if (inputs)
-            inputList.push_back({i, name, flags});
-        else
-            outputList.push_back(i);
-        ++count;
-    }
+    auto found = PortScanner::Found::Ports;
+    const int count = scanner.scan(ports.get(), requested, inputs, currentIdentity, found);
+    if (found == PortScanner::Found::BootLoaderInStead && inputs)
+        chooser->fillKeyboardChooser(0);
     return count;
 }
 
@@ -330,10 +309,32 @@ void MidiController::closePorts()
 
 juce::StringArray MidiController::keyboardPortNames() const
 {
-    juce::StringArray names;
-    for (const auto& entry : inputList)
-        names.add(entry.name);
-    return names;
+    return scanner.inputNames();
+}
+
+// The keyboard count changed: which keyboard answers on the pair opened next is not known until
+// it identifies itself. Whatever ran ends as for an unplugged keyboard, and until an identity
+// arrives the link holds no keyboard (default identity and map), so nothing goes out with the
+// previous keyboard's device byte or register numbers.
+bool MidiController::endTransfers(int code)
+{
+    const bool running = isBusy() || readBackRunning || fwProgrammingInProgress || btUpdateInProgress;
+    if (!kbdConnected && !blConnected && !running && !gate.isArmed())
+        return false;
+    if (resetInProgress && !kbdConnected && !blConnected)
+        transfer->transferFinished(TransferKind::Reset, code, -1);
+    resetConnection(true);
+    resetInProgress = false;
+    if (gate.isArmed())
+    {
+        transferEngine.emptyQueue();
+        transfer->hideBusyOverlay();
+    }
+    gate.clear();
+    deviceByte = 0;
+    registerMap = buildRegisterMap(currentIdentity);
+    connection->refreshConnectionState();
+    return true;
 }
 
 void MidiController::resetConnection(bool notify)
@@ -342,22 +343,25 @@ void MidiController::resetConnection(bool notify)
 
     if (notify)
     {
+        const int gone = code(LinkCode::NotFound);
         if (fwProgrammingInProgress)
-            reportResult(17);
+            reportResult(gone);
         else if (writeInProgress)
-            writeDone(17);
+            transferEngine.writeDone(gone);
         else if (readInProgress)
-            readDone(17);
+            transferEngine.readDone(gone);
         else if (btUpdateInProgress)
-            reportBluetoothResult(17);
+            reportBluetoothResult(gone);
+        if (resetInProgress)
+            transfer->transferFinished(TransferKind::Reset, gone, -1);
     }
 
     currentIdentity = DeviceIdentity{};
     fwStep = 0;
     // After the operation's report: a Bluetooth failure report still finds the panel's state.
-    host->connectionReset();
-    host->refreshConnectionState();
-    readInProgress = writeInProgress = readAllInProgress = false;
+    connection->connectionReset();
+    connection->refreshConnectionState();
+    readInProgress = writeInProgress = readAllInProgress = readBackRunning = false;
     btUpdateInProgress = fwProgrammingInProgress = false;
 }
 
@@ -371,21 +375,13 @@ int MidiController::send(const sysex::Request& request, int timeoutTicks)
 
     expectedDeviceByte = request.expectedDeviceByte;
     lastRequest = request.bytes;
-    if (timeoutTicks > 0)
-    {
-        replyCountdown = timeoutTicks;
-        replyArmed = true;
-    }
+    gate.expect(request.bytes[size_t(sysex::kCommandOffset)], registerMap.registerLength[currentRegister],
+                timeoutTicks);
     // Counted before sending: a simulated keyboard may answer inside send().
     ++sentCount;
     if (output != nullptr)
         output->send(juce::MidiMessage(request.bytes.data(), int(request.bytes.size())));
     return 0;
-}
-
-void MidiController::disarmReply()
-{
-    replyArmed = false;
 }
 
 bool MidiController::waitForIncoming(int ms)
@@ -433,12 +429,26 @@ void MidiController::handleMessage(const Incoming& item)
         return;
 
     // One answer per request: a reply that arrived before the latest request went out, or a
-    // second copy of an answer already taken, belongs to nothing still waiting.
+    // second copy of an answer already taken, belongs to nothing still waiting. Identity, read,
+    // write and reset replies must also fit the request waiting, by kind and (read) length.
     using sysex::ReplyKind;
     const bool unsolicited = reply.kind == ReplyKind::EmcTestError ||
                              reply.kind == ReplyKind::ConnectionIntervalError ||
                              reply.kind == ReplyKind::Unknown;
-    if (!unsolicited && (item.sentBefore != sentCount.load() || answeredCount == item.sentBefore))
+    auto verdict = ReplyGate::Verdict::Answer;
+    if (ReplyGate::isGated(reply.kind))
+    {
+        const int words = reply.kind == ReplyKind::Read ? ReplyGate::readReplyWords(data, size) : 0;
+        verdict = gate.judge(reply.kind, words);
+        if (item.sentBefore != sentCount.load())
+            verdict = ReplyGate::Verdict::Stray;
+        if (verdict == ReplyGate::Verdict::Stray)
+        {
+            transfer->unmatchedReply(reply.kind);
+            return;
+        }
+    }
+    else if (!unsolicited && (item.sentBefore != sentCount.load() || item.sentBefore == 0))
         return;
 
     // The answer to an identity request names the keyboard's device byte. A report the keyboard
@@ -452,10 +462,10 @@ void MidiController::handleMessage(const Incoming& item)
             currentIdentity.viaBle = false;
     }
 
-    handleReply(reply);
+    handleReply(reply, verdict);
 }
 
-void MidiController::handleReply(const sysex::Reply& reply)
+void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict verdict)
 {
     using sysex::ReplyKind;
     if (reply.kind == ReplyKind::Unknown || reply.kind == ReplyKind::Dropped)
@@ -470,7 +480,7 @@ void MidiController::handleReply(const sysex::Reply& reply)
     {
     case ReplyKind::EmcTestError:
     case ReplyKind::ConnectionIntervalError:
-        result = 10; // reports of their own: the request waiting keeps its time-out
+        result = code(LinkCode::Sequence); // reports of their own: the request waiting keeps its time-out
         break;
     case ReplyKind::BtStatus:
     case ReplyKind::BtConnectionParams:
@@ -478,73 +488,83 @@ void MidiController::handleReply(const sysex::Reply& reply)
         break;
     case ReplyKind::BootLoaderAck:
         // After its step timed out, or with no programming step to answer: out of sequence.
-        result = fwTimedOut || fwStep == 0 ? 10 : reply.code;
+        result = fwTimedOut || fwStep == 0 ? code(LinkCode::Sequence) : reply.code;
         break;
     case ReplyKind::BtAck:
-        result = btTimedOut ? 10 : reply.code;
+        result = btTimedOut ? code(LinkCode::Sequence) : reply.code;
         break;
     default:
         break;
     }
-    if (result == 0)
-        disarmReply();
+    const bool gated = ReplyGate::isGated(reply.kind);
+    // A corrupted identity tells nothing: it is not taken, and the request is repeated two ticks
+    // later.
+    if (gated && !(reply.kind == ReplyKind::Identity && reply.code != 0))
+        gate.taken(verdict, result == 0);
+    else if (!gated && result == 0)
+        gate.answeredUngated();
+    const bool late = verdict == ReplyGate::Verdict::Late;
 
     switch (reply.kind)
     {
     case ReplyKind::Identity:
-        // A corrupted identity tells nothing; the request is repeated two ticks later.
         if (reply.code != 0)
             return;
-        answeredCount = sentCount.load();
         handleIdentity(reply);
         break;
     case ReplyKind::Read:
-        answeredCount = sentCount.load();
-        // A late answer is still the register's value; a late error belongs to nothing running.
-        if (reply.code != 0 && !readInProgress)
-            break;
+        // A late answer is still the register's value, but its queue has ended; a late error
+        // belongs to nothing running.
         if (reply.code == 0)
             std::copy(reply.words.begin(), reply.words.begin() + reply.wordCount, receiveArea.begin());
-        readDone(reply.code);
+        if (late)
+        {
+            if (reply.code == 0)
+                transferEngine.takeReadValue();
+            break;
+        }
+        transferEngine.readDone(reply.code);
         break;
     case ReplyKind::WriteAck:
-        answeredCount = sentCount.load();
-        if (reply.code != 0 && !writeInProgress)
+        // The write it answers was given up and its register read back since.
+        if (late)
+        {
+            transfer->unmatchedReply(reply.kind);
             break;
-        writeDone(reply.code);
+        }
+        transferEngine.writeDone(reply.code);
         break;
     case ReplyKind::ResetAck:
-        answeredCount = sentCount.load();
-        handleResetAck(reply);
+        handleResetAck(reply, late);
         break;
     case ReplyKind::BootLoaderAck:
         if (fwTimedOut)
             break; // the step it answers has been given up
-        if (reply.code == 9)
+        if (is(reply.code, LinkCode::Refused))
         {
             if (fwProgrammingInProgress)
-                reportResult(9);
+                reportResult(code(LinkCode::Refused));
         }
-        else if (!reply.bootLoaderFlag || fwStep == 0)
-            reportResult(10); // not from the boot loader, or nothing being programmed
+        else if (!reply.bootLoaderFlag || fwStep == 0) // not from the boot loader, or nothing programmed
+            reportResult(code(LinkCode::Sequence));
         break;
     case ReplyKind::BtAck:
         if (btTimedOut)
             break;
-        if (reply.code == 9)
+        if (is(reply.code, LinkCode::Refused))
         {
             if (btUpdateInProgress)
-                reportBluetoothResult(9);
+                reportBluetoothResult(code(LinkCode::Refused));
         }
-        else if (reply.bootLoaderFlag)
-            reportBluetoothResult(10); // the chip is updated through the running keyboard only
+        else if (reply.bootLoaderFlag) // the chip is updated through the running keyboard only
+            reportBluetoothResult(code(LinkCode::Sequence));
         break;
     case ReplyKind::BtStatus:
-        host->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
+        bluetooth->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
         break;
     case ReplyKind::BtConnectionParams:
-        host->bluetoothConnectionReceived(reply.intervalMin, reply.intervalMax, reply.intervalCurrent,
-                                          reply.statusFlags);
+        bluetooth->bluetoothConnectionReceived(reply.intervalMin, reply.intervalMax, reply.intervalCurrent,
+                                               reply.statusFlags);
         break;
     case ReplyKind::EmcTestError:
     case ReplyKind::ConnectionIntervalError:
@@ -553,8 +573,8 @@ void MidiController::handleReply(const sysex::Reply& reply)
             const auto what = reply.kind == ReplyKind::EmcTestError
                                   ? "[Error while setting EMC frequency test]"
                                   : "[Error while updating connection interval]";
-            host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
-                                 juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
+            reporter->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
+                                     juce::String(what) + "\n\nError " + juce::String(reply.errorNumber));
         }
         break;
     default:
@@ -576,7 +596,7 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
         if (fwStep == 0)
             fwStep = 1;
         else
-            reportResult(10);
+            reportResult(code(LinkCode::Sequence));
     }
 
     blConnected = reply.bootLoaderMode;
@@ -586,17 +606,17 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     if (reply.bootLoaderMode)
     {
         applyModelName(currentIdentity, registerMap);
-        host->refreshConnectionState();
-        host->markHelpPageNotLoaded();
+        connection->refreshConnectionState();
+        connection->markHelpPageNotLoaded();
         deviceByte = 0;
         if (fwStep == 1)
         {
             if (firmwareFileChecked)
-                host->bootLoaderIdentified();
+                firmware->bootLoaderIdentified();
             else if (currentIdentity.bootLoaderVersion < 1.5f)
-                host->pressFirmwareUpgradeButton();
+                firmware->pressFirmwareUpgradeButton();
             else
-                host->chooseDeviceType(currentIdentity.serial);
+                firmware->chooseDeviceType(currentIdentity.serial);
         }
         return;
     }
@@ -607,44 +627,54 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     // The map is rebuilt before the panels refresh, so they lay out from a consistent map.
     registerMap = buildRegisterMap(currentIdentity);
     applyModelName(currentIdentity, registerMap);
-    host->refreshConnectionState();
-    host->markHelpPageNotLoaded();
-    host->keyboardIdentified();
+    connection->refreshConnectionState();
+    connection->markHelpPageNotLoaded();
+    connection->keyboardIdentified();
 
-    const auto pendingReset = host->resetSerial();
+    const auto pendingReset = firmware->resetSerial();
     if (pendingReset != "NoSerial" && pendingReset == currentIdentity.serial)
     {
-        host->clearResetSerial();
-        host->factoryResetAfterUpgrade();
+        firmware->clearResetSerial();
+        firmware->factoryResetAfterUpgrade();
     }
     else if (readAllOnIdentify)
         readAllRegisters();
 }
 
-void MidiController::handleResetAck(const sysex::Reply& reply)
+// A late acknowledge (after the reset's time-out) still reaches the panels; its transfer has
+// already been reported as ended.
+void MidiController::handleResetAck(const sysex::Reply& reply, bool late)
 {
+    auto finished = [&](int status)
+    {
+        if (!late)
+            transfer->transferFinished(TransferKind::Reset, status, -1);
+    };
     const bool withSubCode = versionAbove(currentIdentity.firmwareVersion, 1.25);
     const int status = reply.code;
     if (!withSubCode || reply.subCode == sysex::kResetEverything)
     {
-        host->resetDone(status);
+        firmware->resetDone(status);
+        finished(status);
         return;
     }
     if (reply.subCode == sysex::kResetAssignments)
     {
-        host->assignmentsResetResult(status);
+        firmware->assignmentsResetResult(status);
+        finished(status);
         return;
     }
-    host->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
-                         "[Reset all]\n\n" + sysex::errorText(status));
-    host->enablePanels();
+    reporter->showMessageBox(MessageIcon::Warning, registerMap.modelName + " Error",
+                             "[Reset all]\n\n" + sysex::errorText(status));
+    firmware->enablePanels();
     resetInProgress = false;
+    finished(status != 0 ? status : code(LinkCode::Refused));
 }
 
 int MidiController::sendReset(uint8_t subCode)
 {
     if (!kbdConnected)
-        return 17;
+        return code(LinkCode::NotFound);
     resetInProgress = true;
     const int code = send(sysex::buildReset(requestContext(), subCode), kReplyTicks);
     if (code != 0)
@@ -654,7 +684,7 @@ int MidiController::sendReset(uint8_t subCode)
 
 void MidiController::onReplyTimeout()
 {
-    replyArmed = false;
+    const bool unanswered = gate.expire();
     if (fwProgrammingInProgress)
     {
         fwTimedOut = true;
@@ -667,216 +697,45 @@ void MidiController::onReplyTimeout()
         btUpdateInProgress = false;
         return;
     }
-    emptyQueue();
-    readAllInProgress = writeInProgress = readInProgress = false;
-    host->hideBusyOverlay();
+    transferEngine.timedOut(unanswered);
 }
 
 //==============================================================================
-// Transfer engine
-
-void MidiController::emptyQueue()
-{
-    transferQueue[0] = kQueueEnd;
-    queuePosition = 0;
-    queueLength = -1;
-}
-
-bool MidiController::queueAtEnd() const
-{
-    return queuePosition < 0 || queuePosition >= int(transferQueue.size()) ||
-           transferQueue[size_t(queuePosition)] == kQueueEnd || queuePosition == queueLength;
-}
-
-void MidiController::countQueue()
-{
-    if (queueLength != -1)
-        return;
-    int n = 0;
-    while (n < registerMap.registerCount && n < int(transferQueue.size()) &&
-           transferQueue[size_t(n)] != kQueueEnd)
-        ++n;
-    queueLength = n;
-    host->showTransferProgress(queuePosition);
-}
-
-// A new queue: the registers, the terminator, position 0 and not yet counted.
-void MidiController::loadQueue(const std::vector<int>& registers)
-{
-    const size_t n = std::min(registers.size(), transferQueue.size() - 1);
-    for (size_t i = 0; i < n; ++i)
-        transferQueue[i] = uint8_t(registers[i]);
-    transferQueue[n] = kQueueEnd;
-    queueLength = -1;
-    queuePosition = 0;
-}
-
-void MidiController::startReadQueue(const std::vector<int>& registers)
-{
-    loadQueue(registers);
-    startRead();
-}
-
-void MidiController::startWriteQueue(const std::vector<int>& registers)
-{
-    loadQueue(registers);
-    startWrite();
-}
+// Transfer engine (TransferEngine)
 
 void MidiController::startRead()
 {
-    if (!kbdConnected)
-    {
-        // The read queue stops here: a full read that never started must not stay marked, or
-        // the next read queue's end would be taken for its end.
-        readInProgress = readAllInProgress = false;
-        emptyQueue();
-        host->hideBusyOverlay();
-        return;
-    }
-    if (queueAtEnd())
-    {
-        finishRead();
-        return;
-    }
-    readInProgress = true; // before the progress is shown: the overlay names the operation
-    countQueue();
-    readRegister(transferQueue[size_t(queuePosition)]);
-}
-
-void MidiController::readRegister(int index)
-{
-    currentRegister = uint8_t(index);
-    if (!kbdConnected)
-    {
-        readDone(17);
-        return;
-    }
-    readInProgress = true;
-    const int code = send(sysex::buildReadRegister(requestContext(), index), kReplyTicks);
-    if (code != 0)
-        readDone(code);
-}
-
-void MidiController::readDone(int code)
-{
-    // The flag stays set while the queue moves on, and is cleared where the queue stops, so a
-    // disconnection always finds the read it interrupts.
-    if (code != 0)
-    {
-        readInProgress = readAllInProgress = false;
-        host->hideBusyOverlay();
-        host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                 " read error",
-                             sysex::errorText(code));
-        return;
-    }
-
-    const int words = registerMap.registerLength[currentRegister];
-    std::copy(receiveArea.begin(), receiveArea.begin() + words, registerImage[currentRegister].begin());
-    if (auto* owner = host->ownerForRegister(currentRegister))
-        owner->parameterReceived(currentRegister, receiveArea.data(), words, 0);
-
-    if (queueAtEnd())
-    {
-        finishRead();
-        return;
-    }
-    ++queuePosition;
-    if (queueLength != -1)
-        host->showTransferProgress(queuePosition);
-    startRead();
-}
-
-void MidiController::finishRead()
-{
-    readInProgress = false;
-    emptyQueue();
-    host->hideBusyOverlay();
-    if (readAllInProgress)
-    {
-        readAllInProgress = false;
-        host->fullReadFinished();
-    }
+    transferEngine.startRead();
 }
 
 void MidiController::startWrite()
 {
-    if (kbdConnected && !queueAtEnd())
-    {
-        writeInProgress = true; // before the progress is shown: the overlay names the operation
-        countQueue();
-        writeRegister(transferQueue[size_t(queuePosition)], true);
-        return;
-    }
-    writeInProgress = false;
-    emptyQueue();
-    host->hideBusyOverlay();
+    transferEngine.startWrite();
+}
+
+void MidiController::startReadQueue(const std::vector<int>& registers)
+{
+    transferEngine.startReadQueue(registers);
+}
+
+void MidiController::startWriteQueue(const std::vector<int>& registers)
+{
+    transferEngine.startWriteQueue(registers);
+}
+
+void MidiController::readRegister(int index)
+{
+    transferEngine.readRegister(index);
 }
 
 void MidiController::writeRegister(int index, bool send)
 {
-    currentRegister = uint8_t(index);
-    auto* owner = host->ownerForRegister(index);
-    if (owner == nullptr)
-    {
-        // Nothing can say what this register should hold: end the queue instead of hanging it.
-        if (send)
-            writeDone(13);
-        return;
-    }
-
-    std::array<uint32_t, kMaxRegisterWords> values{};
-    const int words = juce::jlimit(0, kMaxRegisterWords, owner->valueForRegister(index, values.data()));
-    std::copy(values.begin(), values.begin() + words, registerImage[size_t(index)].begin());
-    if (!send)
-        return;
-
-    if (!kbdConnected)
-    {
-        writeDone(17);
-        return;
-    }
-    writeInProgress = true;
-    const auto request = sysex::buildWriteRegister(requestContext(), index, values.data(), words);
-    if (!request.ok())
-    {
-        if (request.message.isNotEmpty())
-            reportMessage(request.message, request.code);
-        writeDone(request.code);
-        return;
-    }
-    this->send(request, kReplyTicks);
+    transferEngine.writeRegister(index, send);
 }
 
-void MidiController::writeDone(int code)
+void MidiController::readAllRegisters()
 {
-    if (auto* owner = host->ownerForRegister(currentRegister))
-        owner->parameterWritten(currentRegister, code);
-
-    if (code != 0)
-    {
-        writeInProgress = false;
-        host->hideBusyOverlay();
-        host->showMessageBox(MessageIcon::Warning,
-                             registerMap.modelName + " Param " + juce::String(currentRegister) +
-                                 " update error",
-                             sysex::errorText(code));
-        return;
-    }
-
-    if (queueAtEnd())
-    {
-        writeInProgress = false;
-        emptyQueue();
-        host->hideBusyOverlay();
-        return;
-    }
-    ++queuePosition;
-    if (queueLength != -1)
-        host->showTransferProgress(queuePosition);
-    startWrite();
+    transferEngine.readAllRegisters();
 }
 
 std::vector<int> MidiController::fullRegisterList()
@@ -922,13 +781,6 @@ std::vector<int> MidiController::fullRegisterList()
     return list;
 }
 
-void MidiController::readAllRegisters()
-{
-    readAllInProgress = true;
-    loadQueue(fullRegisterList());
-    startRead();
-}
-
 //==============================================================================
 // Reporting
 
@@ -945,74 +797,18 @@ void MidiController::flushReport()
     if (!reportPending)
         return;
     reportPending = false;
-    host->showMessageBox(reportCode == 0 ? MessageIcon::Info : MessageIcon::Warning, "Tova Info", reportText);
+    reporter->showMessageBox(reportCode == 0 ? MessageIcon::Info : MessageIcon::Warning, "Tova Info",
+                             reportText);
 }
 
 void MidiController::reportResult(int code)
 {
-    const bool air = currentIdentity.isAir;
-    juce::String line, text;
-    const auto reason = sysex::errorText(code, btUpdateInProgress);
-    const auto param = juce::String(currentRegister);
-    if (code == 0)
-    {
-        const juce::String advice = air ? "Switch OFF then ON your Tova" : "Disconnect USB cable";
-        line = "TOVA SUCCESSFULLY UPGRADED\n" + advice;
-        text = "TOVA SUCCESSFULLY UPGRADED\n\n" + advice;
-    }
-    else if (fwProgrammingInProgress)
-    {
-        const juce::String advice =
-            air ? "Switch OFF then ON your Tova and try again" : "Disconnect USB cable and try again";
-        line = "ERROR WHILE UPGRADING TOVA\n" + advice;
-        text = "ERROR WHILE UPGRADING DEVICE\n\n" + reason + "\n\n" + advice;
-    }
-    else
-    {
-        line = "Communication error\nPlease try again";
-        if (readAllInProgress)
-            text = "ERROR WHILE READING PARAMETERS " + param + "\n\n";
-        else if (readInProgress)
-            text = "ERROR WHILE READING PARAMETER " + param + "\n\n";
-        else if (writeInProgress)
-            text = "ERROR WHILE UPDATING PARAMETER " + param + "\n\n";
-        else
-            text = "Error while communicating with the device\n\n";
-        text += reason + "\n\nPlease try again";
-    }
-
-    host->setStatusText(line, code == 0 ? palette::kSuccessGreen : palette::kFailureRed);
-    host->updateButtonStates();
-    host->hideBusyOverlay();
-    reportMessage(text, code);
-    fwProgrammingInProgress = false;
-    firmwareFileChecked = false;
-    fwTimedOut = true; // late acknowledges are ignored
-    host->hideDoNotDisconnect();
-    if (code == 0)
-        host->storeResetSerial(currentIdentity.serial);
-    if (isWindowsXP)
-    {
-        host->xpClearPortSelectors();
-        resetConnection(false);
-        host->xpOfferRescan();
-    }
+    firmwareProgrammer.reportResult(code);
 }
 
 void MidiController::reportBluetoothResult(int code)
 {
-    const juce::String success{"BLUETOOTH IC SUCCESSFULLY UPGRADED"};
-    const juce::String failure{"ERROR WHILE UPGRADING BLUETOOTH IC"};
-    // While the update still counts as running, code 7 reads as the Bluetooth chip's error.
-    const auto text = code == 0 ? success
-                                : failure + "\n\n" + sysex::errorText(code, btUpdateInProgress) +
-                                      "\n\nPower OFF then ON and try again";
-    host->bluetoothResultStatus(code == 0 ? success : failure,
-                                code == 0 ? palette::kSuccessGreen : palette::kFailureRed, code == 0);
-    host->showBluetoothResult(text);
-    btTimedOut = true; // late acknowledges are ignored
-    btUpdateInProgress = false;
-    host->bluetoothUpdateEnded();
+    bluetoothProgrammer.reportResult(code);
 }
 
 } // namespace tova

@@ -2,8 +2,13 @@
 
 #include "core/RegisterMap.h"
 #include "core/SysexCodec.h"
+#include "device/BluetoothProgrammer.h"
 #include "device/ControllerHost.h"
+#include "device/FirmwareProgrammer.h"
 #include "device/MidiPortBackend.h"
+#include "device/PortScanner.h"
+#include "device/ReplyGate.h"
+#include "device/TransferEngine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -34,7 +39,14 @@ public:
     static MidiController& getInstance();
     static void deleteInstance();
 
-    void setHost(ControllerHost* newHost); // nullptr: no host
+    // Who plays each of the shell's roles; nullptr: nobody. setHost gives every role to one host.
+    void setHost(ControllerHost* newHost);
+    void setConnectionRole(ConnectionRole* role);
+    void setTransferRole(TransferRole* role);
+    void setReporterRole(ReporterRole* role);
+    void setFirmwareRole(FirmwareRole* role);
+    void setBluetoothRole(BluetoothRole* role);
+    void setChooserRole(ChooserRole* role);
     void setPortBackend(std::shared_ptr<MidiPortBackend> backend);
     MidiPortBackend* portBackend() const { return ports.get(); }
 
@@ -63,6 +75,7 @@ public:
     // Transfer engine. Panels fill transferQueue, terminate it with 0xFF, set queueLength -1 and
     // queuePosition 0, and call startRead or startWrite; startReadQueue / startWriteQueue do that.
     static constexpr uint8_t kQueueEnd = 0xFF;
+    static constexpr int kReplyTicks = 3; // a request's reply time-out
     std::array<uint8_t, kMaxRegisters + 1> transferQueue{};
     int queuePosition = 0;
     int queueLength = -1;
@@ -85,7 +98,7 @@ public:
     bool isBusy() const { return readInProgress || writeInProgress || readAllInProgress || resetInProgress; }
 
     // Sends a reset (0x0B: 0x11 everything, 0x22 assignments); the acknowledge goes to the
-    // host's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
+    // firmware role's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
     int sendReset(uint8_t subCode = sysex::kResetEverything);
 
     // Reporting.
@@ -108,16 +121,13 @@ public:
     uint8_t deviceByte = 0;
     uint8_t expectedDeviceByte = sysex::kAnyDevice;
     int fwStep = 0; // firmware programming step (0 = none)
-    bool replyArmed = false;
-    int replyCountdown = 0;
+    bool replyArmed() const { return gate.isArmed(); }
+    int replyCountdown() const { return gate.ticksLeft(); }
+    // A write whose acknowledge never came is followed by a read of its register, so the owner
+    // shows what the keyboard holds; this is that read.
+    bool readingBack() const { return readBackRunning; }
 
 private:
-    struct PortEntry
-    {
-        int inputIndex = -1;
-        juce::String name;
-        DeviceIdentity identity;
-    };
     struct Incoming
     {
         juce::MidiMessage message;
@@ -130,38 +140,34 @@ private:
 
     void scan(bool bootLoader);
     int scanPorts(const juce::String& requested, bool inputs);
-    bool portNameIs(const juce::String& name, const juce::String& exact) const;
     bool openPorts(int inputIndex, int outputIndex);
     void closePorts();
 
     sysex::RequestContext requestContext() const { return {registerMap, deviceByte}; }
     int send(const sysex::Request& request, int timeoutTicks);
-    void disarmReply();
     void onReplyTimeout();
+    bool endTransfers(int code); // false: nothing to end
     void handleMessage(const Incoming& incoming);
-    void handleReply(const sysex::Reply& reply);
+    void handleReply(const sysex::Reply& reply, ReplyGate::Verdict verdict);
     void handleIdentity(const sysex::Reply& reply);
-    void handleResetAck(const sysex::Reply& reply);
+    void handleResetAck(const sysex::Reply& reply, bool late);
 
-    void readDone(int code);
-    void writeDone(int code);
-    void finishRead();
-    void emptyQueue();
-    void loadQueue(const std::vector<int>& registers);
-    void countQueue();
-    bool queueAtEnd() const;
+    TransferKind readKind() const { return readAllInProgress ? TransferKind::FullRead : TransferKind::Read; }
     void flushReport();
 
-    ControllerHost* host = nullptr;
+    ConnectionRole* connection = nullptr;
+    TransferRole* transfer = nullptr;
+    ReporterRole* reporter = nullptr;
+    FirmwareRole* firmware = nullptr;
+    BluetoothRole* bluetooth = nullptr;
+    ChooserRole* chooser = nullptr;
     std::shared_ptr<MidiPortBackend> ports;
     DeviceIdentity currentIdentity;
     RegisterMap registerMap;
     bool connected = false, blConnected = false, kbdConnected = false;
     bool scanBootLoader = false;
     int previousCount = 0;
-    int inputCount = 0, outputCount = 0;
-    std::vector<PortEntry> inputList;
-    std::vector<int> outputList;
+    PortScanner scanner;
     int openInputIndex = -1, openOutputIndex = -1;
 
     std::unique_ptr<MidiInputPort> input;
@@ -173,7 +179,14 @@ private:
     juce::WaitableEvent incomingEvent;
     std::atomic<uint32_t> generation{0};
     std::atomic<uint32_t> sentCount{0};
-    uint32_t answeredCount = 0; // the request whose reply has been consumed
+    ReplyGate gate;
+    bool readBackRunning = false;
+    friend class TransferEngine;
+    friend class FirmwareProgrammer;
+    friend class BluetoothProgrammer;
+    TransferEngine transferEngine{*this};
+    FirmwareProgrammer firmwareProgrammer{*this};
+    BluetoothProgrammer bluetoothProgrammer{*this};
 
     juce::String reportText;
     int reportCode = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "device/HostRoles.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -22,8 +24,12 @@ struct MaintenanceWorkflows
 // The device tab: which keyboard is connected and how, its serial number and versions, the
 // chooser shown when several keyboards are attached, the buttons of the firmware update, the
 // factory reset and the preset files, and (Windows XP only) the MIDI port selectors. It owns
-// no device state: everything it shows is read from the controller.
-class TovaClass : public juce::Component, public juce::Button::Listener, public juce::ComboBox::Listener
+// no device state: everything it shows is read from the controller. It is the controller's
+// chooser: the keyboard chooser and the Windows XP port selectors are its own.
+class TovaClass : public juce::Component,
+                  public juce::Button::Listener,
+                  public juce::ComboBox::Listener,
+                  public ChooserRole
 {
 public:
     explicit TovaClass(PanelContext* owner);
@@ -40,8 +46,8 @@ public:
     void hideDoNotDisconnect() { doNotDisconnectLabel.setVisible(false); }
 
     // Keyboard chooser: filled after each port scan with the number of keyboards found.
-    void fillKeyboardChooser(int count);
-    int selectedKeyboard() const;
+    void fillKeyboardChooser(int count) override;
+    int selectedKeyboard() const override;
 
     // Windows XP port selectors.
     juce::StringArray midiInputNames() const;
@@ -51,6 +57,21 @@ public:
     int selectedOutputPort() const;
     void clearPortSelectors();
     void enableRescan();
+
+    // The same selectors as the controller asks for them.
+    bool xpPortListsEmpty() override { return midiInputNames().isEmpty() || midiOutputNames().isEmpty(); }
+    void xpFillPortSelectors(const juce::StringArray& inputs, const juce::StringArray& outputs) override
+    {
+        fillPortSelectors(inputs, outputs);
+    }
+    int xpSelectedInput() override { return selectedInputPort(); }
+    int xpSelectedOutput() override { return selectedOutputPort(); }
+    void xpClearPortSelectors() override { clearPortSelectors(); }
+    void xpOfferRescan() override
+    {
+        showNotConnected();
+        enableRescan();
+    }
 
     static constexpr MaintenanceWorkflows kWorkflows{};
 

@@ -8,6 +8,7 @@ KeyboardSimulator::KeyboardSimulator(SimConfig config)
       firmware(std::make_unique<KeyboardFirmware>(kbd, bank)),
       bootLoader(isBootLoaderPort(cfg.portName) ? std::make_unique<BootLoader>(kbd) : nullptr)
 {
+    faults = cfg.faults;
 }
 
 KeyboardSimulator::~KeyboardSimulator() = default;
@@ -32,14 +33,18 @@ std::vector<std::vector<uint8_t>> KeyboardSimulator::receive(const std::vector<u
     RequestHandler* handler = handlerFor(request.deviceByte);
     if (handler == nullptr)
         return {};
+    // Until the clean requests are used up, the reply faults wait.
+    const bool clean = faults.cleanRequests > 0;
+    if (clean)
+        --faults.cleanRequests;
     HandlerContext context;
-    context.forcedStatus = faults.errorStatus;
+    context.forcedStatus = clean ? -1 : faults.errorStatus;
     Messages replies;
     if (!handler->handle(request, context, replies))
         return {};
     if (context.forcedStatusUsed)
         faults.errorStatus = -1;
-    return applyReplyFaults(std::move(replies));
+    return clean ? replies : applyReplyFaults(std::move(replies));
 }
 
 bool KeyboardSimulator::acceptsRequest(const std::vector<uint8_t>& message)

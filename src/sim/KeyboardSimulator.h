@@ -41,16 +41,8 @@ public:
     void factoryReset() { bank.factoryReset(); }
     void resetAssignments() { bank.resetAssignments(); }
 
-    // Faults on demand. Each counter is used up one reply (or request) at a time.
-    struct Faults
-    {
-        int dropReplies = 0;          // lose the next n replies
-        int lateReplies = 0;          // hold the next n replies until releaseLate()
-        int duplicateReplies = 0;     // send the next n replies twice
-        int badChecksumReplies = 0;   // corrupt the checksum of the next n read replies
-        int errorStatus = -1;         // the next write/reset acknowledge carries this status (then -1)
-        int unplugAfterRequests = -1; // unplug when the n-th further request arrives, unanswered
-    };
+    // Faults on demand (SimFaults); the description's faults apply from the start.
+    using Faults = SimFaults;
     Faults faults;
 
     // The replies held back by lateReplies, in order; they are then gone from the keyboard.

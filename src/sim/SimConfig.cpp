@@ -85,7 +85,40 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         config.air = value.getIntValue();
         return true;
     }
-    error = "unknown option \"" + key + "\" (expected bl, fw, serial, latency, keys or air)";
+    struct Fault
+    {
+        const char* key;
+        int low, high;
+        int SimFaults::*field;
+        int offset; // what the counter holds for the value given
+    };
+    static constexpr Fault kFaults[] = {
+        {"drop", 0, 1000000, &SimFaults::dropReplies, 0},
+        {"late", 0, 1000000, &SimFaults::lateReplies, 0},
+        {"duplicate", 0, 1000000, &SimFaults::duplicateReplies, 0},
+        {"checksum", 0, 1000000, &SimFaults::badChecksumReplies, 0},
+        {"status", 0, 127, &SimFaults::errorStatus, 0},
+        {"unplug", 1, 1000000, &SimFaults::unplugAfterRequests, 0},
+        {"from", 1, 1000000, &SimFaults::cleanRequests, -1},
+    };
+    for (const auto& f : kFaults)
+    {
+        if (key != f.key)
+            continue;
+        int n = 0;
+        if (!parseInt(value, f.low, f.high, n))
+        {
+            error = "bad " + key + " \"" + value + "\" (expected " + juce::String(f.low) + " to " +
+                    juce::String(f.high) + ")";
+            return false;
+        }
+        config.faults.*(f.field) = n + f.offset;
+        return true;
+    }
+    error =
+        "unknown option \"" + key +
+        "\" (expected bl, fw, serial, latency, keys, air, drop, late, duplicate, checksum, status, unplug "
+        "or from)";
     return false;
 }
 

@@ -5,6 +5,18 @@
 namespace tova::sim
 {
 
+// Faults on demand. Each counter is used up one reply (or request) at a time.
+struct SimFaults
+{
+    int dropReplies = 0;          // lose the next n replies
+    int lateReplies = 0;          // hold the next n replies until releaseLate()
+    int duplicateReplies = 0;     // send the next n replies twice
+    int badChecksumReplies = 0;   // corrupt the checksum of the next n read replies
+    int errorStatus = -1;         // the next write/reset acknowledge carries this status (then -1)
+    int unplugAfterRequests = -1; // unplug when the n-th further request arrives, unanswered
+    int cleanRequests = 0;        // the reply faults above wait until n more requests were answered
+};
+
 // What a simulated keyboard is: the port name the editor sees, its versions, serial and speed.
 struct SimConfig
 {
@@ -18,14 +30,18 @@ struct SimConfig
     int latencyMs = 0;   // time from a request to its replies (timed delivery, tova-sim)
     int keyCount = 0;    // 0 = from the port name; else 25 or 37
     int air = -1;        // -1 = from the port name; else 0 or 1
+    SimFaults faults;    // what goes wrong, from the start
 };
 
 // Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37
-// and air=0|1). Returns false with the reason in error when the text is malformed; out is then
-// left as it was.
+// and air=0|1, and the faults drop=N, late=N, duplicate=N, checksum=N, status=S, unplug=N, from=N:
+// the reply faults start with the from-th request, 1 being the identity request; unplug=N unplugs
+// when the N-th request arrives). Returns false with the reason in error when the text is malformed; out is
+// then left as it was.
 bool parseSimulatedKeyboard(const juce::String& simulated, SimConfig& out, juce::String& error);
 
-// One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air"); tova-sim's
+// One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air", or a
+// fault); tova-sim's
 // command line uses the same checks.
 bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
                     juce::String& error);

@@ -77,6 +77,93 @@ TEST(TovactlDevice, CommandsAgainstSimulatedKeyboards)
     }
 }
 
+// A keyboard that goes wrong at one request (1: the identity request; a dump of a Tova37 reads
+// its 102 registers with requests 2 to 103, a reset's dump with 3 to 104): the command fails with
+// exit code 1 and says why (and, for a dump, at which register), and prints no value it did not
+// receive. The runs go in parallel: most of them wait out a reply time-out.
+TEST(TovactlDevice, EveryKeyboardFaultFailsTheCommandWithoutInventedValues)
+{
+    struct FaultCase
+    {
+        const char* command; // and its operands
+        const char* fault;   // appended to the --simulate description
+        int exitCode;
+        juce::StringArray inErr;
+    };
+    const char* lost = "No Sysex answer received from Tova !";
+    const char* gone = "Keyboard not found !";
+    const char* checksum = "Checksum mismatch";
+    const char* status = "Address is out of range";
+    const char* first = "register 53 (regNoiseFloor)";
+    const char* middle = "register 45 (regMidiConfig)";
+    const char* last = "register 102 (regAftertouchCurve)";
+    const FaultCase cases[] = {
+        {"get regMidiConfig", "drop=1,from=2", 1, {middle, lost}},
+        {"get regMidiConfig", "checksum=1,from=2", 1, {middle, checksum}},
+        {"get regMidiConfig", "status=5,from=2", 0, {}}, // a read reply carries no status
+        {"get regMidiConfig", "unplug=2", 1, {middle, gone}},
+        {"get regMidiConfig", "duplicate=1,from=2", 1, {"answered no request"}},
+        {"set regNoteToNoteLockTime 30", "drop=1,from=2", 1, {"Writing register 47", lost}},
+        {"set regNoteToNoteLockTime 30", "checksum=1,from=2", 0, {}}, // an acknowledge has none
+        {"set regNoteToNoteLockTime 30", "status=5,from=2", 1, {status}},
+        {"set regNoteToNoteLockTime 30", "unplug=2", 1, {gone}},
+        {"dump", "drop=1,from=2", 1, {first, lost}},
+        {"dump", "drop=1,from=52", 1, {middle, lost}},
+        {"dump", "drop=1,from=103", 1, {last, lost}},
+        {"dump", "checksum=1,from=2", 1, {first, checksum}},
+        {"dump", "checksum=1,from=52", 1, {middle, checksum}},
+        {"dump", "checksum=1,from=103", 1, {last, checksum}},
+        {"dump", "status=5,from=52", 0, {}},
+        {"dump", "unplug=2", 1, {first, gone}},
+        {"dump", "unplug=52", 1, {middle, gone}},
+        {"dump", "unplug=103", 1, {last, gone}},
+        {"dump", "duplicate=1,from=52", 1, {"answered no request"}},
+        {"reset", "drop=1,from=2", 1, {"Resetting the keyboard failed", lost}},
+        {"reset", "status=5,from=2", 1, {status}},
+        {"reset", "unplug=2", 1, {gone}},
+        {"reset", "checksum=1,from=2", 1, {first, checksum}}, // the first read reply after it
+        {"reset", "drop=1,from=3", 1, {first, lost}},
+        {"reset", "drop=1,from=53", 1, {middle, lost}},
+        {"reset", "drop=1,from=104", 1, {last, lost}},
+        {"reset", "checksum=1,from=53", 1, {middle, checksum}},
+        {"reset", "unplug=104", 1, {last, gone}},
+        {"reset", "status=5,from=3", 0, {}},
+    };
+
+    struct Running
+    {
+        const FaultCase* c;
+        std::unique_ptr<juce::ChildProcess> process;
+        std::unique_ptr<juce::TemporaryFile> err;
+    };
+    std::vector<Running> runs;
+    for (const auto& c : cases)
+    {
+        Running r{&c, std::make_unique<juce::ChildProcess>(), std::make_unique<juce::TemporaryFile>()};
+        juce::StringArray args{"/bin/sh",      "-c",         "\"$0\" \"$@\" 2>\"$ERRFILE\"",
+                               TOVACTL_BINARY, "--simulate", juce::String("Tova37,") + c.fault};
+        args.addTokens(c.command, " ", "");
+        setenv("ERRFILE", r.err->getFile().getFullPathName().toRawUTF8(), 1);
+        ASSERT_TRUE(r.process->start(args, juce::ChildProcess::wantStdOut));
+        runs.push_back(std::move(r));
+    }
+    for (auto& r : runs)
+    {
+        SCOPED_TRACE(juce::String(r.c->command) + " / " + r.c->fault);
+        const auto out = r.process->readAllProcessOutput();
+        ASSERT_TRUE(r.process->waitForProcessToFinish(30000));
+        const auto err = r.err->getFile().loadFileAsString();
+        EXPECT_EQ(int(r.process->getExitCode()), r.c->exitCode) << out << err;
+        for (const auto& part : r.c->inErr)
+            EXPECT_TRUE(err.contains(part)) << part << " not in:\n" << err;
+        // Register lines name their register; a failed command prints none.
+        if (r.c->exitCode != 0)
+            EXPECT_FALSE(out.contains("reg")) << out;
+        else
+            EXPECT_TRUE(out.contains("reg") || out.contains("written")) << out;
+    }
+}
+
 TEST(TovactlDevice, DumpJsonHasEveryRegisterOfTheFullRead)
 {
     const auto run = tovactl({"--simulate", "Tova37", "dump", "--json"});

@@ -1,7 +1,7 @@
 // The same dialogue across a process boundary: tova-sim plugged into the virtual MIDI bus, the
 // controller listening on it. Waits are bounded polls on the link's state, never fixed sleeps.
 
-#include "device/HeadlessHost.h"
+#include "RecordingHost.h"
 #include "device/MidiBusHost.h"
 #include "device/MidiController.h"
 
@@ -17,7 +17,7 @@ struct BusLink
     juce::TemporaryFile socketFile{".sock"};
     std::shared_ptr<MidiBusHost> bus = std::make_shared<MidiBusHost>(socketFile.getFile().getFullPathName());
     MidiController controller;
-    HeadlessHost host{controller};
+    RecordingHost host{controller};
     juce::ChildProcess keyboard;
 
     BusLink()

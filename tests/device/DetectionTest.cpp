@@ -65,7 +65,7 @@ TEST(Detection, PortNameFlagsAndTheVexlinkAdapter)
         auto ports = std::make_shared<ScriptedPorts>();
         ports->inputs = ports->outputs = {c.port};
         MidiController controller;
-        HeadlessHost host{controller};
+        RecordingHost host{controller};
         controller.readAllOnIdentify = false;
         controller.setPortBackend(ports);
         controller.connectNow();
@@ -94,7 +94,7 @@ TEST(Detection, BootLoaderPortIsFoundOnTheBootLoaderTick)
         auto ports = std::make_shared<ScriptedPorts>();
         ports->inputs = ports->outputs = {"Tova37", bootLoaderName};
         MidiController controller;
-        HeadlessHost host{controller};
+        RecordingHost host{controller};
         controller.setPortBackend(ports);
 
         controller.connectNow(); // a keyboard scan: the boot loader's port ends it
@@ -143,7 +143,7 @@ TEST(Detection, NothingOpensWhileInputAndOutputCountsDisagree)
     ports->inputs = {"Tova37", "Tova25", "Tova Air 25 BLE"};
     ports->outputs = {"Tova37", "Tova25"};
     MidiController controller;
-    HeadlessHost host{controller};
+    RecordingHost host{controller};
     controller.setPortBackend(ports);
     controller.connectNow();
     for (int i = 0; i < 4; ++i)
@@ -222,7 +222,7 @@ TEST(Detection, RepliesFromOtherDevicesAreIgnored)
     auto ports = std::make_shared<ScriptedPorts>();
     ports->inputs = ports->outputs = {"Tova37"};
     MidiController controller;
-    HeadlessHost host{controller};
+    RecordingHost host{controller};
     controller.readAllOnIdentify = false;
     controller.setPortBackend(ports);
     controller.connectNow();
@@ -362,7 +362,7 @@ TEST(Detection, LosingTheKeyboardEndsTheOperationBeforeTheConnectionIsReset)
                 {"hide", "box Tova37 Param " + juce::String(c.currentRegister) + " read error"});
         expected.addArray({"connectionReset", "refresh", "hide"});
         EXPECT_EQ(link.host.events, expected);
-        EXPECT_FALSE(c.replyArmed);
+        EXPECT_FALSE(c.replyArmed());
         EXPECT_EQ(c.transferQueue[0], MidiController::kQueueEnd);
         EXPECT_EQ(c.queueLength, -1);
     }
@@ -447,6 +447,24 @@ TEST(Detection, BootLoaderIdentityLeadsWhereTheUpdateStands)
         link.reply(identityReply(0, c.bl, "2.1", true));
         EXPECT_EQ(link.host.events, juce::StringArray({"refresh", "helpPageNotLoaded", c.event}));
     }
+}
+
+} // namespace tova::test
+
+namespace tova::test
+{
+
+TEST(Detection, StartingDetectionLooksForAKeyboardAtOnce)
+{
+    Link link{"Tova37"};
+    link.controller.readAllOnIdentify = false;
+    link.controller.startDetection();
+    link.settle(); // no tick has run
+    EXPECT_TRUE(link.controller.isKeyboardConnected());
+    EXPECT_EQ(link.controller.requestCount(), 1);
+    // The first tick then looks for the boot loader, and the keyboard is not asked again.
+    link.ticks(2);
+    EXPECT_EQ(link.controller.requestCount(), 1);
 }
 
 } // namespace tova::test

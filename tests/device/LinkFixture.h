@@ -5,7 +5,7 @@
 // Replies are delivered inside send() (or held, in Manual mode) and handled by settle(), so a
 // test drives the whole dialogue without a message loop or a clock.
 
-#include "device/HeadlessHost.h"
+#include "RecordingHost.h"
 #include "device/MidiController.h"
 #include "sim/SimConfig.h"
 #include "sim/SimulatorPortBackend.h"
@@ -77,7 +77,7 @@ struct Link
     }
 
     MidiController controller;
-    HeadlessHost host{controller};
+    RecordingHost host{controller};
     std::shared_ptr<sim::SimulatorPortBackend> sims;
 };
 

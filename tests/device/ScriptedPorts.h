@@ -4,9 +4,9 @@
 // what the test injects: for detection cases the simulator does not model (boot loader port,
 // Vexlink adapter, lists that disagree).
 
+#include "RecordingHost.h"
 #include "core/Packing.h"
 #include "core/SysexCodec.h"
-#include "device/HeadlessHost.h"
 #include "device/MidiController.h"
 #include "device/MidiPortBackend.h"
 
@@ -150,7 +150,7 @@ struct ScriptedLink
 
     std::shared_ptr<ScriptedPorts> ports = std::make_shared<ScriptedPorts>();
     MidiController controller;
-    HeadlessHost host{controller};
+    RecordingHost host{controller};
 };
 
 } // namespace tova::test

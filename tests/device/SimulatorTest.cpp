@@ -85,11 +85,20 @@ TEST(SimConfig, ParsesTheModelAndItsOptions)
     EXPECT_EQ(c.serial, "00000001000000020000ABCD");
     EXPECT_EQ(c.latencyMs, 5);
 
+    // Faults: the counters, and from=N leaving the first N-1 requests answered cleanly.
+    ASSERT_TRUE(parseSimulatedKeyboard("Tova37,drop=2,checksum=1,status=5,unplug=7,from=3", c, error)) << error;
+    EXPECT_EQ(c.faults.dropReplies, 2);
+    EXPECT_EQ(c.faults.badChecksumReplies, 1);
+    EXPECT_EQ(c.faults.errorStatus, 5);
+    EXPECT_EQ(c.faults.unplugAfterRequests, 7);
+    EXPECT_EQ(c.faults.cleanRequests, 2);
+
     ASSERT_TRUE(parseSimulatedKeyboard("Tova37", c, error));
     EXPECT_EQ(c.portName, "Tova37");
     EXPECT_FLOAT_EQ(c.bootLoaderVersion, 1.6f);
     EXPECT_FLOAT_EQ(c.firmwareVersion, 2.1f);
     EXPECT_TRUE(c.serial.isEmpty());
+    EXPECT_EQ(c.faults.dropReplies, 0);
 }
 
 TEST(SimConfig, RefusesMalformedDescriptionsAndKeepsTheOldConfig)
@@ -106,6 +115,9 @@ TEST(SimConfig, RefusesMalformedDescriptionsAndKeepsTheOldConfig)
                          "Tova37,keys=49",
                          "Tova37,air=2",
                          "Tova37,colour=red",
+                         "Tova37,from=0",
+                         "Tova37,status=128",
+                         "Tova37,drop=many",
                          "Tova37,bl",
                          "Tova37,=1.6",
                          "Tova-with-a-port-name-much-longer-than-the-bus-can-carry-in-its-hello-frame"};

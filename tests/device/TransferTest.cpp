@@ -302,13 +302,13 @@ TEST(Transfer, NotConnectedStepsEndWithCode17)
 
 TEST(Transfer, RegisterWithoutOwnerEndsTheWriteQueue)
 {
-    struct PartialHost : HeadlessHost
+    struct PartialHost : RecordingHost
     {
-        using HeadlessHost::HeadlessHost;
+        using RecordingHost::RecordingHost;
         int orphan = -1;
         ::tova::RegisterOwner* ownerForRegister(int r) override
         {
-            return r == orphan ? nullptr : HeadlessHost::ownerForRegister(r);
+            return r == orphan ? nullptr : RecordingHost::ownerForRegister(r);
         }
     };
     Link link{"Tova37"};
@@ -380,16 +380,23 @@ TEST(Transfer, LostReplyAnywhereInAQueueTimesOut)
             link.reply({0xF0, 0x00, 0x20, 0x63, 0x0F, 2, 0x5B, 0x00, 0xF7}); // EMC test, no error
             link.reply({0xF0, 0x00, 0x20, 0x63, 0x0F, 2, 0x5C, 0x00, 0xF7}); // connection interval
         }
-        const auto sent = link.ports->sent.size();
+        auto sent = link.ports->sent.size();
         EXPECT_EQ(sent, size_t(c.answered + 2)); // identity, the answered ones, the lost one
-        EXPECT_TRUE(controller.replyArmed);
+        EXPECT_TRUE(controller.replyArmed());
         const int hides = link.host.overlayHides;
         controller.tick();
         controller.tick();
         EXPECT_TRUE(controller.readInProgress || controller.writeInProgress);
         controller.tick();
+        if (c.write)
+        {
+            // The write's register is read back; its answer ends the queue.
+            EXPECT_TRUE(controller.readingBack());
+            EXPECT_EQ(link.ports->sent.size(), ++sent);
+            link.answerRead();
+        }
         expectQueueEmpty(controller);
-        EXPECT_FALSE(controller.replyArmed);
+        EXPECT_FALSE(controller.replyArmed());
         EXPECT_EQ(link.host.overlayHides, hides + 1);
         EXPECT_TRUE(link.host.messageBoxes.empty());
         EXPECT_EQ(link.host.fullReadsFinished, 0);
@@ -635,7 +642,8 @@ TEST(Transfer, AcknowledgesOutOfSequenceAndBluetoothReplies)
 
 TEST(Transfer, LateRepliesAfterATimeout)
 {
-    // A late value still updates its register; a late error has no operation left to end.
+    // A late value still updates its register; a late error has no operation left to end. A
+    // write's late acknowledge comes after its register has been read back, and answers nothing.
     struct Case
     {
         const char* what;
@@ -664,7 +672,8 @@ TEST(Transfer, LateRepliesAfterATimeout)
             controller.startReadQueue({reg, reg});
         for (int i = 0; i < 3; ++i)
             controller.tick();
-        expectQueueEmpty(controller);
+        if (!c.write)
+            expectQueueEmpty(controller);
         const int hides = link.host.overlayHides;
 
         if (c.write)
@@ -680,11 +689,18 @@ TEST(Transfer, LateRepliesAfterATimeout)
         EXPECT_EQ(link.host.registersReceived,
                   (c.write || c.error) ? std::vector<int>{} : std::vector<int>{reg});
         using WriteResults = std::vector<std::pair<int, int>>;
-        const WriteResults written = c.write && !c.error ? WriteResults{{reg, 0}} : WriteResults{};
+        const WriteResults written = c.write ? WriteResults{{reg, 999}} : WriteResults{};
         EXPECT_EQ(link.host.writeResults, written);
         if (c.error)
         {
             EXPECT_EQ(link.host.overlayHides, hides);
+        }
+        if (c.write)
+        {
+            EXPECT_EQ(link.host.unmatched, std::vector<sysex::ReplyKind>{sysex::ReplyKind::WriteAck});
+            EXPECT_TRUE(controller.readingBack());
+            EXPECT_EQ(link.ports->sent.size(), 3u); // identity, write, read-back
+            continue;
         }
         expectQueueEmpty(controller);
         EXPECT_EQ(link.ports->sent.size(), 2u); // nothing further was asked
