@@ -61,6 +61,7 @@ CurveDrawComponent::~CurveDrawComponent()
 
 void CurveDrawComponent::showCurve(const Curve& curve)
 {
+    stroking = false;
     for (int i = 0; i < kCurvePoints; ++i)
         points[size_t(i)] = rowOfValue(curve[size_t(i)]);
     shown = smooth = true;
@@ -97,28 +98,24 @@ void CurveDrawComponent::paint(juce::Graphics& g)
 
 void CurveDrawComponent::mouseDown(const juce::MouseEvent& e)
 {
-    shown = smooth = false;
+    // A press that starts no stroke (a curve that cannot be drawn, a write still waiting, or
+    // outside the grid's surroundings) leaves the curve on screen as it is.
     if (isTimerRunning() || !editable())
-    {
-        repaint();
         return;
-    }
     downPosition = e.getMouseDownPosition();
     const int x = downPosition.x, y = downPosition.y;
     if (x > kDownRight || y > kDownBottom || x < kDownLeft || y < kDownTop)
-    {
-        repaint();
         return;
-    }
     // A new stroke: the old curve disappears until the stroke ends.
     points = emptyStroke();
-    shown = true;
+    shown = stroking = true;
+    smooth = false;
     repaint();
 }
 
 void CurveDrawComponent::mouseDrag(const juce::MouseEvent& e)
 {
-    if (isTimerRunning() || !shown)
+    if (isTimerRunning() || !stroking)
         return;
     const auto at = downPosition + e.getOffsetFromDragStart();
     const auto cell = gridCellAt(at.x, at.y);
@@ -132,7 +129,10 @@ void CurveDrawComponent::mouseDrag(const juce::MouseEvent& e)
 
 void CurveDrawComponent::mouseUp(const juce::MouseEvent&)
 {
-    if (!shown || isTimerRunning() || !editable())
+    if (!stroking || isTimerRunning())
+        return;
+    stroking = false;
+    if (!editable())
         return;
 
     Curve drawn{};
@@ -158,7 +158,7 @@ void CurveDrawComponent::mouseDoubleClick(const juce::MouseEvent&)
 {
     if (isTimerRunning() || !editable())
         return;
-    shown = false;
+    shown = stroking = false;
     points = emptyStroke();
     repaint();
 }

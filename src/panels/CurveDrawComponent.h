@@ -57,6 +57,7 @@ private:
 
     Stroke points = emptyStroke(); // row per column, kUndrawn where nothing is drawn
     bool shown = false, smooth = false, modified = false;
+    bool stroking = false; // pressed on the grid of a user curve: drags draw points
     juce::Point<int> downPosition{-1, -1};
     juce::Image grid;
 
