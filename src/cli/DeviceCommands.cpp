@@ -1,6 +1,7 @@
 #include "cli/DeviceCommands.h"
 
 #include "cli/CliArgs.h"
+#include "cli/CurveCommands.h"
 
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
@@ -28,6 +29,7 @@ struct Options
     int device = 0;
     double waitSeconds = 5.0;
     bool json = false;
+    juce::String file;       // curve set --file
     juce::StringArray words; // the command and its arguments
 };
 
@@ -48,6 +50,7 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.device = int(parsed.integer("--device", 0));
     options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
     options.json = parsed.has("--json");
+    options.file = parsed.text("--file");
     options.words = parsed.positionals();
     return true;
 }
@@ -370,6 +373,37 @@ int setRegister(Session& session, const juce::String& name, const juce::StringAr
     return kOk;
 }
 
+// The session as tovactl's commands see a keyboard.
+class SessionLink : public RegisterLink
+{
+public:
+    explicit SessionLink(Session& s) : session(s) {}
+    const RegisterMap& map() const override { return session.controller.map(); }
+    KeyboardFeatures keyboard() const override { return features(session.controller.identity()); }
+    int read(const std::vector<int>& registers) override
+    {
+        const int before = session.controller.requestCount();
+        session.markQueueStart();
+        session.controller.startReadQueue(registers);
+        return session.finishQueue(before);
+    }
+    int write(int registerIndex, const std::vector<uint32_t>& words) override
+    {
+        session.host->valuesToWrite[registerIndex] = words;
+        const int before = session.controller.requestCount();
+        session.markQueueStart();
+        session.controller.startWriteQueue({registerIndex});
+        return session.finishQueue(before);
+    }
+    const uint32_t* words(int registerIndex) const override
+    {
+        return session.controller.registerImage[size_t(registerIndex)].data();
+    }
+
+private:
+    Session& session;
+};
+
 int factoryReset(Session& session)
 {
     const int before = session.controller.requestCount();
@@ -404,6 +438,12 @@ int runDeviceCommand(const juce::StringArray& args)
          !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
+    if (options.file.isNotEmpty() && command != "curve")
+        return fail(kUsage, "--file is for curve set");
+    // A curve command is checked whole before any keyboard is looked for.
+    CurveRequest curveRequest;
+    if (command == "curve" && !parseCurveRequest(operands, options.file, curveRequest, error))
+        return fail(kUsage, "tovactl curve: " + error);
 
     Session session(options);
     if (!session.setUp(error))
@@ -422,6 +462,11 @@ int runDeviceCommand(const juce::StringArray& args)
         return dumpAll(session);
     if (command == "get")
         return getRegister(session, operands[0]);
+    if (command == "curve")
+    {
+        SessionLink link(session);
+        return runCurveRequest(link, curveRequest, options.json);
+    }
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));
