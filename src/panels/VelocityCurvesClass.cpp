@@ -162,6 +162,10 @@ void VelocityCurvesClass::layoutForModel()
         resetCurveStore();
         keyboardStore = store;
         keyboardOnOff = onOffCursor.getValue();
+        // The model's factory choice, until the keyboard's own assignments say otherwise.
+        if (mode() == CurveMode::Keys)
+            curveComboBox.setSelectedItemIndex(controller().map().defaultCurveIndex,
+                                               juce::dontSendNotification);
     }
 
     const auto f = keyboard();
