@@ -2,6 +2,7 @@
 
 #include "app/LookAndFeelCustom.h"
 #include "app/PageClasses.h"
+#include "app/SettingsFileCheck.h"
 #include "core/Palette.h"
 #include "device/MidiController.h"
 
@@ -91,8 +92,20 @@ MainContent::MainContent(const Options& options)
     // 5.
     setSize(980, 680);
 
-    // 6. The settings file.
-    if (options.settingsFile != juce::File())
+    // 6. The settings file, checked before the XML reader sees it.
+    const auto settingsCheck = checkSettingsFile(
+        options.settingsFile != juce::File() ? options.settingsFile : settingsOptions().getDefaultFile());
+    if (settingsCheck.message.isNotEmpty())
+        juce::MessageManager::callAsync(
+            [safe = juce::Component::SafePointer<MainContent>(this), text = settingsCheck.message]
+            {
+                if (safe != nullptr)
+                    safe->showMessageBox(MessageIcon::Warning, "Tova Info", text);
+            });
+    // A refused file that could not be moved aside stays unopened: no settings this run.
+    if (!settingsCheck.openable)
+        settingsFile = nullptr;
+    else if (options.settingsFile != juce::File())
     {
         ownSettingsFile = std::make_unique<juce::PropertiesFile>(options.settingsFile, settingsOptions());
         settingsFile = ownSettingsFile.get();

@@ -19,8 +19,14 @@ TovaPlusApplication::MainWindow::MainWindow(const juce::String& title, std::shar
     options.ports = std::move(ports);
     setContentOwned(new MainContent(options), true);
     setResizable(true, false); // the native title bar resizes it
+    limitSize(*this);
     centreWithSize(getWidth(), getHeight());
     setVisible(true);
+}
+
+void TovaPlusApplication::MainWindow::limitSize(juce::ResizableWindow& window)
+{
+    window.setResizeLimits(kMinimumWidth, kMinimumHeight, kMaximumSide, kMaximumSide);
 }
 
 void TovaPlusApplication::MainWindow::closeButtonPressed()

@@ -21,7 +21,13 @@ public:
     class MainWindow : public juce::DocumentWindow
     {
     public:
+        // The pages are laid out for 980 x 680: smaller, the emblem covers the Timings rows.
+        static constexpr int kMinimumWidth = 980, kMinimumHeight = 680;
+        static constexpr int kMaximumSide = 16384;
+
         MainWindow(const juce::String& title, std::shared_ptr<MidiPortBackend> ports);
+        // No resize, by the user or the window manager, goes below the minimum.
+        static void limitSize(juce::ResizableWindow& window);
         void closeButtonPressed() override;
         MainContent& content() const;
 

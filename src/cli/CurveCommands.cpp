@@ -3,6 +3,7 @@
 #include "cli/CliArgs.h"
 #include "core/CurveRules.h"
 #include "core/CurveText.h"
+#include "device/MidiController.h"
 
 namespace tova::cli
 {
@@ -37,12 +38,17 @@ int refuse(const juce::String& text)
     return kExitUsage;
 }
 
+KeyboardFeatures featuresOf(KeyboardSession& session)
+{
+    return features(session.keyboard().identity());
+}
+
 // The register of a named curve on this keyboard, or -1 after printing why there is none.
-int curveRegisterFor(RegisterLink& link, const juce::String& name)
+int curveRegisterFor(KeyboardSession& session, const juce::String& name)
 {
     const auto* c = findCurve(name);
-    const auto& map = link.map();
-    const auto f = link.keyboard();
+    const auto& map = session.keyboard().map();
+    const auto f = featuresOf(session);
     if (c->userSlot >= 0)
         return curveRegister(map, f, CurveMode::Keys, c->userSlot);
     const int reg = curveRegister(map, f, CurveMode::Aftertouch, kAftertouchUserSlot);
@@ -51,9 +57,11 @@ int curveRegisterFor(RegisterLink& link, const juce::String& name)
     return reg == kAbsent ? -1 : reg;
 }
 
-Curve curveFromImage(RegisterLink& link, int reg)
+Curve curveFromImage(KeyboardSession& session, int reg)
 {
-    return unpackCurve(link.words(reg), link.map().registerLength[size_t(reg)]);
+    auto& keyboard = session.keyboard();
+    return unpackCurve(keyboard.registerImage[size_t(reg)].data(),
+                       keyboard.map().registerLength[size_t(reg)]);
 }
 
 void printCurve(const juce::String& name, const Curve& curve, bool json)
@@ -150,45 +158,45 @@ bool parseCurveRequest(const juce::StringArray& operands, const juce::String& fi
     return false;
 }
 
-int runCurveRequest(RegisterLink& link, const CurveRequest& request, bool json)
+int runCurveRequest(KeyboardSession& session, const CurveRequest& request)
 {
-    const auto& map = link.map();
+    const auto& map = session.keyboard().map();
     if (request.action == CurveRequest::Action::ShowOnOff || request.action == CurveRequest::Action::SetOnOff)
     {
-        if (!link.keyboard().onOffCurveValue || !map.isPresent(map.regOnOffCurveValue))
+        if (!featuresOf(session).onOffCurveValue || !map.isPresent(map.regOnOffCurveValue))
             return refuse("this keyboard has no on/off value (it needs firmware 1.2 or later)");
         const int reg = map.regOnOffCurveValue;
         if (request.action == CurveRequest::Action::SetOnOff)
         {
-            if (const int code = link.write(reg, {uint32_t(request.onOffValue)}))
+            if (const int code = session.writeRegisters({{reg, {uint32_t(request.onOffValue)}}}))
                 return code;
         }
-        if (const int code = link.read({reg}))
+        if (const int code = session.readRegisters({reg}))
             return code;
-        const int value = int(link.words(reg)[0]);
+        const int value = int(session.keyboard().registerImage[size_t(reg)][0]);
         if (request.action == CurveRequest::Action::SetOnOff && value != request.onOffValue)
         {
             printErr("tovactl curve: the keyboard holds " + juce::String(value) + " after the write");
             return kExitDeviceError;
         }
-        if (json)
+        if (session.jsonOutput())
             printOut("{\"onOffValue\": " + juce::String(value) + "}");
         else
             printOut(juce::String(value));
         return kExitOk;
     }
 
-    const int reg = curveRegisterFor(link, request.name);
+    const int reg = curveRegisterFor(session, request.name);
     if (reg < 0)
         return kExitUsage;
     if (request.action == CurveRequest::Action::Set)
     {
-        if (const int code = link.write(reg, wordsOf(request.curve)))
+        if (const int code = session.writeRegisters({{reg, wordsOf(request.curve)}}))
             return code;
         // Read back: the write counts only when the keyboard holds the curve.
-        if (const int code = link.read({reg}))
+        if (const int code = session.readRegisters({reg}))
             return code;
-        if (curveFromImage(link, reg) != request.curve)
+        if (curveFromImage(session, reg) != request.curve)
         {
             printErr("tovactl curve: the keyboard holds a different " + request.name +
                      " curve after the write");
@@ -197,9 +205,9 @@ int runCurveRequest(RegisterLink& link, const CurveRequest& request, bool json)
         printOut(request.name + " written");
         return kExitOk;
     }
-    if (const int code = link.read({reg}))
+    if (const int code = session.readRegisters({reg}))
         return code;
-    printCurve(request.name, curveFromImage(link, reg), json);
+    printCurve(request.name, curveFromImage(session, reg), session.jsonOutput());
     return kExitOk;
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "cli/KeyboardSession.h"
 #include "core/CurveMath.h"
-#include "core/KeyboardFeatures.h"
-#include "core/RegisterMap.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,19 +9,6 @@
 
 namespace tova::cli
 {
-
-// What a command needs of a connected keyboard: its map and features, and register reads and
-// writes that return 0 or an exit code (the reason already printed).
-class RegisterLink
-{
-public:
-    virtual ~RegisterLink() = default;
-    virtual const RegisterMap& map() const = 0;
-    virtual KeyboardFeatures keyboard() const = 0;
-    virtual int read(const std::vector<int>& registers) = 0;
-    virtual int write(int registerIndex, const std::vector<uint32_t>& words) = 0;
-    virtual const uint32_t* words(int registerIndex) const = 0; // the register image after a read
-};
 
 // tovactl curve: get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE].
 // NAME is user1 .. user4 or aftertouch.
@@ -47,6 +33,6 @@ bool parseCurveRequest(const juce::StringArray& operands, const juce::String& fi
                        juce::String& error);
 
 // Runs a checked request on a connected keyboard; returns the exit code.
-int runCurveRequest(RegisterLink& link, const CurveRequest& request, bool json);
+int runCurveRequest(KeyboardSession& session, const CurveRequest& request);
 
 } // namespace tova::cli

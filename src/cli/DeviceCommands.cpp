@@ -1,5 +1,6 @@
 #include "cli/DeviceCommands.h"
 
+#include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/CurveCommands.h"
 
@@ -87,7 +88,7 @@ juce::var versionVar(float v)
 
 // One connection to one keyboard, driven without a message loop: incoming messages are handled
 // as soon as they arrive and the controller's tick runs once a second.
-class Session
+class Session : public KeyboardSession
 {
 public:
     explicit Session(const Options& o) : options(o) { controller.readAllOnIdentify = false; }
@@ -204,6 +205,29 @@ public:
     }
 
     void markQueueStart() { hidesAtStart = host->overlayHides; }
+
+    MidiController& keyboard() override { return controller; }
+    bool jsonOutput() const override { return options.json; }
+    int readRegisters(const std::vector<int>& registers) override
+    {
+        const int before = controller.requestCount();
+        markQueueStart();
+        controller.startReadQueue(registers);
+        return finishQueue(before);
+    }
+    int writeRegisters(const RegisterWords& values) override
+    {
+        std::vector<int> registers;
+        for (const auto& [index, words] : values)
+        {
+            host->valuesToWrite[index] = words;
+            registers.push_back(index);
+        }
+        const int before = controller.requestCount();
+        markQueueStart();
+        controller.startWriteQueue(registers);
+        return finishQueue(before);
+    }
 
     const Options& options;
     MidiController controller;
@@ -362,6 +386,8 @@ int setRegister(Session& session, const juce::String& name, const juce::StringAr
     }
     if (words.empty() || words.size() > size_t(kMaxRegisterWords))
         return fail(kUsage, "set takes 1 to 32 words");
+    if (const int code = checkAssignmentWrite(session.controller, index, words))
+        return code;
 
     session.host->valuesToWrite[index] = words;
     const int before = session.controller.requestCount();
@@ -372,37 +398,6 @@ int setRegister(Session& session, const juce::String& name, const juce::StringAr
     std::cout << registerName(session.controller.map(), index) << " written" << std::endl;
     return kOk;
 }
-
-// The session as tovactl's commands see a keyboard.
-class SessionLink : public RegisterLink
-{
-public:
-    explicit SessionLink(Session& s) : session(s) {}
-    const RegisterMap& map() const override { return session.controller.map(); }
-    KeyboardFeatures keyboard() const override { return features(session.controller.identity()); }
-    int read(const std::vector<int>& registers) override
-    {
-        const int before = session.controller.requestCount();
-        session.markQueueStart();
-        session.controller.startReadQueue(registers);
-        return session.finishQueue(before);
-    }
-    int write(int registerIndex, const std::vector<uint32_t>& words) override
-    {
-        session.host->valuesToWrite[registerIndex] = words;
-        const int before = session.controller.requestCount();
-        session.markQueueStart();
-        session.controller.startWriteQueue({registerIndex});
-        return session.finishQueue(before);
-    }
-    const uint32_t* words(int registerIndex) const override
-    {
-        return session.controller.registerImage[size_t(registerIndex)].data();
-    }
-
-private:
-    Session& session;
-};
 
 int factoryReset(Session& session)
 {
@@ -438,6 +433,9 @@ int runDeviceCommand(const juce::StringArray& args)
          !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
+    if (command == "assign")
+        if (const auto assignError = assignUsageError(operands); assignError.isNotEmpty())
+            return fail(kUsage, "tovactl assign: " + assignError);
     if (options.file.isNotEmpty() && command != "curve")
         return fail(kUsage, "--file is for curve set");
     // A curve command is checked whole before any keyboard is looked for.
@@ -462,11 +460,10 @@ int runDeviceCommand(const juce::StringArray& args)
         return dumpAll(session);
     if (command == "get")
         return getRegister(session, operands[0]);
+    if (command == "assign")
+        return runAssign(session, operands);
     if (command == "curve")
-    {
-        SessionLink link(session);
-        return runCurveRequest(link, curveRequest, options.json);
-    }
+        return runCurveRequest(session, curveRequest);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));

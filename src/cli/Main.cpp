@@ -56,6 +56,20 @@ const Command kDeviceCommands[] = {
      "REG is a register name as `tovactl map` shows it, or its index; WORD is decimal or 0x-hex,\n"
      "one for each word of the register. A value the keyboard's rules refuse is not sent.",
      nullptr},
+    {"assign", "list | set CONTROL FIELD=VALUE... | reset CONTROL|all",
+     "what each key, button and pedal sends",
+     "list: reads every assignment and prints one control per line in control order, with the\n"
+     "  texts of the Assignments panel. --json: {\"controls\": [{\"control\", \"code\", \"message\",\n"
+     "  \"number\", \"channel\", \"min\", \"max\", \"mode\", \"initial\", \"curve\", \"numberText\",\n"
+     "  \"pattern\", \"default\", \"words\"}, ...]}.\n"
+     "set: changes fields of one control and writes its register, then prints it as list does.\n"
+     "  FIELD: message, number, channel (1-16), min, max (0-127), mode, initial, curve. VALUE: as\n"
+     "  list prints it, in any case (\"message=Control Change\", curve=linear), or as a number.\n"
+     "  The editor rules of the panel apply; stderr says what they changed. A record the panel\n"
+     "  would not save (\"Min value is higher than Max value\") is refused and nothing is written.\n"
+     "reset: writes the factory assignment of one control, or of every control (all).\n"
+     "CONTROL is a control index as list prints it: keys first, then the buttons and pedals.",
+     nullptr},
     {"curve", "get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE]",
      "read or write a velocity curve or the on/off value", kCurveHelp, nullptr},
     {"reset", "", "factory reset, then read every register",

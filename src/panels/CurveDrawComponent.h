@@ -38,7 +38,6 @@ public:
     // The delayed write. The timer calls writeDelayExpired in the program; tests call it directly.
     bool isWritePending() const { return isTimerRunning(); }
     void cancelWrite() { stopTimer(); }
-    void delayWrite() { startTimer(kWriteDelayMs); } // the keyboard is busy: try again later
     void writeDelayExpired();
 
     bool isShown() const { return shown; }

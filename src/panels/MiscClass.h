@@ -2,6 +2,7 @@
 
 #include "core/MiscOptions.h"
 #include "device/ControllerHost.h"
+#include "ui/RegisterEdits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,6 +18,7 @@ class MidiController;
 // saying so. The motion-sensor controls exist for the keyboards that have one but stay hidden.
 class MiscClass : public juce::Component,
                   public RegisterOwner,
+                  private RegisterView,
                   private juce::Button::Listener,
                   private juce::ComboBox::Listener
 {
@@ -45,6 +47,11 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void enablementChanged() override { edits.keyboardMayHaveChanged(); }
+
+    // A change that found the keyboard busy waits for it; the wait's end (tests call it).
+    void retryExpired() { edits.debounceExpired(); }
+    bool isWriteWaiting() const { return edits.isWaiting(); }
 
 private:
     void buttonClicked(juce::Button* button) override;
@@ -57,6 +64,10 @@ private:
     void showOptions(const MiscOptions& options);
     void showKeyboardWord(uint32_t word);
     void writeOptions();
+
+    // RegisterView
+    void showRegister(int registerIndex, const std::vector<uint32_t>& words) override;
+    std::vector<uint32_t> factoryWords(int registerIndex) const override;
 
     PanelContext* owner;
 
@@ -72,10 +83,9 @@ private:
     juce::TextButton calibrateMotionSensor;
     juce::Image background, emblem;
 
-    // The last word the keyboard holds as far as the panel knows (read, or written and
-    // acknowledged): a failed write shows it again. The factory state until the first read.
-    uint32_t keyboardWord = 0;
-    bool keyboardWordKnown = false;
+    // Writes wait while another transfer runs; a failed one shows what the keyboard holds.
+    RegisterEdits edits{*owner, *this};
+
     // The shutdown value of that word, kept when no choice names it so that writing the
     // routing bits of another field never invents one.
     int keyboardAutoShutdown = kAutoShutdownDefault;

@@ -33,7 +33,6 @@ public:
 
     bool isWritePending() const { return isTimerRunning(); }
     void cancelWrite() { stopTimer(); }
-    void delayWrite() { startTimer(kWriteDelayMs); }
     void writeDelayExpired();
 
     juce::Label& valueLabel() { return label; }

@@ -4,6 +4,7 @@
 #include "device/MidiController.h"
 #include "panels/PanelBackdrop.h"
 #include "ui/PanelContext.h"
+#include "ui/PanelStyle.h"
 
 namespace tova
 {
@@ -11,8 +12,7 @@ namespace tova
 namespace
 {
 
-using palette::kOrange;
-constexpr juce::uint32 kTextGrey = 0xFF505050;
+using namespace panelstyle;
 
 // What each row shows, in the order of kTimingRows.
 struct RowText
@@ -69,11 +69,6 @@ constexpr int kSliderX = 260, kRightMargin = 40, kUnitWidth = 40, kUnitGap = 6;
 constexpr int kValueBoxWidth = 80, kValueBoxHeight = 20;
 constexpr int kButtonWidth = 190, kButtonHeight = 32, kButtonGap = 20, kButtonsGapAbove = 14;
 
-juce::Font arial(float height)
-{
-    return juce::Font("Arial", height, juce::Font::plain);
-}
-
 } // namespace
 
 TimingClass::TimingClass(PanelContext* ownerContent) : owner(ownerContent)
@@ -82,13 +77,9 @@ TimingClass::TimingClass(PanelContext* ownerContent) : owner(ownerContent)
     background = backdrop::makeBackground();
     emblem = backdrop::makeEmblem();
 
-    warningLabel.setName("warningLabel");
-    warningLabel.setText(
-        "Advanced users only, please do not modify these settings unless you know what you do",
-        juce::dontSendNotification);
-    warningLabel.setFont(arial(15.0f));
-    warningLabel.setJustificationType(juce::Justification::centred);
-    warningLabel.setColour(juce::Label::textColourId, juce::Colour(kOrange));
+    styleLabel(warningLabel, "warningLabel",
+               "Advanced users only, please do not modify these settings unless you know what you do",
+               kNoteHeight, palette::kOrange, juce::Justification::centred);
     addAndMakeVisible(warningLabel);
 
     for (int r = 0; r < kTimingRowCount; ++r)
@@ -96,41 +87,26 @@ TimingClass::TimingClass(PanelContext* ownerContent) : owner(ownerContent)
         auto& row = rows[size_t(r)];
         const auto& text = kRowTexts[r];
 
-        row.slider = std::make_unique<juce::Slider>(text.componentName);
-        row.slider->setComponentID(text.componentName);
-        row.slider->setSliderStyle(juce::Slider::LinearHorizontal);
-        row.slider->setTextBoxStyle(juce::Slider::TextBoxRight, false, kValueBoxWidth, kValueBoxHeight);
-        row.slider->setColour(juce::Slider::thumbColourId, juce::Colour(kOrange));
-        row.slider->setColour(juce::Slider::textBoxTextColourId, juce::Colour(kTextGrey));
-        row.slider->setTooltip(text.tooltip);
+        row.slider = std::make_unique<juce::Slider>();
+        styleSlider(*row.slider, text.componentName, text.tooltip, kValueBoxWidth, kValueBoxHeight);
         row.slider->addListener(this);
         addAndMakeVisible(*row.slider);
 
-        row.name = std::make_unique<juce::Label>(juce::String(text.componentName) + "Label", text.label);
-        row.name->setFont(arial(16.0f));
-        row.name->setColour(juce::Label::textColourId, juce::Colour(kTextGrey));
-        row.name->setJustificationType(juce::Justification::centredLeft);
+        row.name = std::make_unique<juce::Label>();
+        styleLabel(*row.name, juce::String(text.componentName) + "Label", text.label);
         row.name->setTooltip(text.tooltip);
         addAndMakeVisible(*row.name);
 
-        row.unit = std::make_unique<juce::Label>(juce::String(text.componentName) + "Unit", "ms");
-        row.unit->setFont(arial(16.0f));
-        row.unit->setColour(juce::Label::textColourId, juce::Colour(kTextGrey));
-        row.unit->setJustificationType(juce::Justification::centredLeft);
+        row.unit = std::make_unique<juce::Label>();
+        styleLabel(*row.unit, juce::String(text.componentName) + "Unit", "ms");
         addAndMakeVisible(*row.unit);
-
-        keyboardValues[size_t(r)] = uint32_t(kTimingRows[size_t(r)].defaultMs);
     }
 
-    resetAllButton.setName("new button");
-    resetAllButton.setButtonText("Reset all to default");
-    resetAllButton.setTooltip("Click to reset this panel to default values");
+    styleResetButton(resetAllButton);
     resetAllButton.addListener(this);
     addAndMakeVisible(resetAllButton);
 
-    readAllButton.setName("new button");
-    readAllButton.setButtonText("Read all from Tova");
-    readAllButton.setTooltip("Click to read all these parameters from the connected Tova");
+    styleReadButton(readAllButton);
     readAllButton.addListener(this);
     addAndMakeVisible(readAllButton);
 
@@ -143,7 +119,6 @@ TimingClass::TimingClass(PanelContext* ownerContent) : owner(ownerContent)
 
 TimingClass::~TimingClass()
 {
-    stopTimer();
     for (auto& row : rows)
         row.slider->removeListener(this);
 }
@@ -171,18 +146,15 @@ void TimingClass::applyDefaultsFor(const RegisterMap& map)
 
 void TimingClass::readAll()
 {
-    // The keyboard's values replace whatever was waiting to be written.
-    stopTimer();
-    pendingRegisters.clear();
-    controller().startReadQueue(timingRegisterList(controller().map()));
+    edits.readNow(timingRegisterList(controller().map()));
 }
 
 void TimingClass::resetAll()
 {
-    stopTimer();
-    pendingRegisters.clear();
+    // The defaults replace whatever was waiting to be written.
+    edits.dropPending();
     applyDefaults();
-    controller().startWriteQueue(timingRegisterList(controller().map()));
+    edits.writeNow(timingRegisterList(controller().map()));
 }
 
 int TimingClass::rowOfSlider(const juce::Slider* slider) const
@@ -197,32 +169,8 @@ void TimingClass::sliderValueChanged(juce::Slider* slider)
 {
     const int row = rowOfSlider(slider);
     const int reg = timingRegister(controller().map(), row);
-    if (row < 0 || reg == kAbsent)
-        return;
-
-    stopTimer();
-    if (std::find(pendingRegisters.begin(), pendingRegisters.end(), reg) == pendingRegisters.end())
-        pendingRegisters.push_back(reg);
-    startTimer(kDebounceMs);
-}
-
-void TimingClass::debounceExpired()
-{
-    stopTimer();
-    if (pendingRegisters.empty())
-        return;
-
-    // One queue runs at a time: starting ours now would overwrite the running one. The edits
-    // stay pending and go out once the keyboard is free.
-    if (controller().isBusy())
-    {
-        startTimer(kDebounceMs);
-        return;
-    }
-
-    const auto registers = pendingRegisters;
-    pendingRegisters.clear();
-    controller().startWriteQueue(registers);
+    if (row >= 0 && reg != kAbsent)
+        edits.moved(reg);
 }
 
 void TimingClass::buttonClicked(juce::Button* button)
@@ -239,56 +187,29 @@ void TimingClass::showRow(int row, uint32_t value)
     rows[size_t(row)].slider->setValue(double(value), juce::dontSendNotification);
 }
 
-void TimingClass::forgetPending(int registerIndex)
-{
-    pendingRegisters.erase(std::remove(pendingRegisters.begin(), pendingRegisters.end(), registerIndex),
-                           pendingRegisters.end());
-    if (pendingRegisters.empty())
-        stopTimer();
-}
-
 void TimingClass::parameterReceived(int registerIndex, const uint32_t* values, int words, int code)
 {
-    const int row = timingRowOfRegister(controller().map(), registerIndex);
-    if (row < 0 || code != 0 || values == nullptr || words < 1)
-        return;
-
-    keyboardValues[size_t(row)] = values[0];
-    controller().registerImage[size_t(registerIndex)][0] = values[0];
-    showRow(row, values[0]);
-    forgetPending(registerIndex); // the slider now shows what the keyboard holds
+    if (timingRowOfRegister(controller().map(), registerIndex) >= 0)
+        edits.received(registerIndex, values, words, code);
 }
 
 void TimingClass::parameterWritten(int registerIndex, int code)
 {
-    const int row = timingRowOfRegister(controller().map(), registerIndex);
-    if (row < 0)
-        return;
-
-    if (code == 0)
-    {
-        keyboardValues[size_t(row)] = controller().registerImage[size_t(registerIndex)][0];
-        return;
-    }
-    restoreAfterFailedWrite(registerIndex);
+    if (timingRowOfRegister(controller().map(), registerIndex) >= 0)
+        edits.written(registerIndex, code);
 }
 
-void TimingClass::restoreAfterFailedWrite(int failedRegister)
+void TimingClass::showRegister(int registerIndex, const std::vector<uint32_t>& words)
 {
-    // The controller put the refused value into the register image before sending it; the
-    // keyboard still holds its earlier one. The image and every slider that is not waiting for
-    // its own write go back to what the keyboard holds, which also covers the rows a stopped
-    // reset never reached.
-    const auto& map = controller().map();
-    const int failedRow = timingRowOfRegister(map, failedRegister);
-    controller().registerImage[size_t(failedRegister)][0] = keyboardValues[size_t(failedRow)];
+    const int row = timingRowOfRegister(controller().map(), registerIndex);
+    if (row >= 0 && !words.empty())
+        showRow(row, words[0]);
+}
 
-    for (int r = 0; r < kTimingRowCount; ++r)
-    {
-        const int reg = timingRegister(map, r);
-        if (std::find(pendingRegisters.begin(), pendingRegisters.end(), reg) == pendingRegisters.end())
-            showRow(r, keyboardValues[size_t(r)]);
-    }
+std::vector<uint32_t> TimingClass::factoryWords(int registerIndex) const
+{
+    const int row = timingRowOfRegister(controller().map(), registerIndex);
+    return {uint32_t(row >= 0 ? kTimingRows[size_t(row)].defaultMs : 0)};
 }
 
 int TimingClass::valueForRegister(int registerIndex, uint32_t* values)

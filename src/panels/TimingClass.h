@@ -2,6 +2,7 @@
 
 #include "core/TimingRules.h"
 #include "device/ControllerHost.h"
+#include "ui/RegisterEdits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,7 +21,7 @@ class MidiController;
 // or write the factory defaults.
 class TimingClass : public juce::Component,
                     public RegisterOwner,
-                    private juce::Timer,
+                    private RegisterView,
                     private juce::Slider::Listener,
                     private juce::Button::Listener
 {
@@ -28,7 +29,7 @@ public:
     explicit TimingClass(PanelContext* owner);
     ~TimingClass() override;
 
-    static constexpr int kDebounceMs = 500;
+    static constexpr int kDebounceMs = RegisterEdits::kDebounceMs;
 
     // Slider ranges at the keyboard's current time step, every slider at its factory default.
     void applyDefaults();
@@ -42,9 +43,9 @@ public:
 
     // The end of the debounce delay: writes the registers moved since the last write. The timer
     // calls it in the program; tests call it directly.
-    void debounceExpired();
-    bool isDebounceRunning() const { return isTimerRunning(); }
-    const std::vector<int>& pendingWrites() const { return pendingRegisters; }
+    void debounceExpired() { edits.debounceExpired(); }
+    bool isDebounceRunning() const { return edits.isWaiting(); }
+    const std::vector<int>& pendingWrites() const { return edits.pendingWrites(); }
 
     juce::Slider& sliderForRow(int row) { return *rows[size_t(row)].slider; }
     juce::Label& labelForRow(int row) { return *rows[size_t(row)].name; }
@@ -53,6 +54,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void enablementChanged() override { edits.keyboardMayHaveChanged(); }
 
 private:
     struct Row
@@ -62,7 +64,6 @@ private:
         std::unique_ptr<juce::Label> unit;
     };
 
-    void timerCallback() override { debounceExpired(); }
     void sliderValueChanged(juce::Slider* slider) override;
     void buttonClicked(juce::Button* button) override;
 
@@ -70,8 +71,10 @@ private:
     void applyDefaultsFor(const RegisterMap& map);
     int rowOfSlider(const juce::Slider* slider) const;
     void showRow(int row, uint32_t value);
-    void restoreAfterFailedWrite(int failedRegister);
-    void forgetPending(int registerIndex);
+
+    // RegisterView
+    void showRegister(int registerIndex, const std::vector<uint32_t>& words) override;
+    std::vector<uint32_t> factoryWords(int registerIndex) const override;
 
     PanelContext* owner;
     std::array<Row, kTimingRowCount> rows;
@@ -79,13 +82,9 @@ private:
     juce::TextButton resetAllButton, readAllButton;
     juce::Image background, emblem;
 
-    // Registers moved since the last write, in the order first moved. Every one is written when
-    // the delay ends, so moving a second slider within the delay never drops the first edit.
-    std::vector<int> pendingRegisters;
-
-    // What the keyboard holds for each row as far as the panel knows (last read or confirmed
-    // write; the factory defaults until then): a failed write shows these again.
-    std::array<uint32_t, kTimingRowCount> keyboardValues{};
+    // Every register moved within the delay is written once with its last value, so moving a
+    // second slider never drops the first edit; a failed write shows what the keyboard holds.
+    RegisterEdits edits{*owner, *this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(TimingClass)
 };

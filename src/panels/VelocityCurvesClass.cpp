@@ -160,8 +160,6 @@ void VelocityCurvesClass::layoutForModel()
         drawComponent.cancelWrite();
         onOffCursor.cancelWrite();
         resetCurveStore();
-        keyboardStore = store;
-        keyboardOnOff = onOffCursor.getValue();
         // The model's factory choice, until the keyboard's own assignments say otherwise.
         if (mode() == CurveMode::Keys)
             curveComboBox.setSelectedItemIndex(controller().map().defaultCurveIndex,
@@ -349,7 +347,7 @@ void VelocityCurvesClass::writeList(const std::vector<int>& registers)
         if (controller().map().isPresent(r))
             present.push_back(r);
     if (!present.empty())
-        controller().startWriteQueue(present);
+        edits.writeNow(present);
 }
 
 //==============================================================================
@@ -376,7 +374,7 @@ void VelocityCurvesClass::readAll()
     const auto list = curveReadList(controller().map(), f);
     if (f.onOffCurveValue)
         synchroniseSelection();
-    controller().startReadQueue(list);
+    edits.readNow(list);
 }
 
 void VelocityCurvesClass::resetAll()
@@ -384,6 +382,7 @@ void VelocityCurvesClass::resetAll()
     drawComponent.cancelWrite();
     onOffCursor.cancelWrite();
     drawnRegister = kAbsent;
+    edits.dropPending();
     applyDefaults();
     const auto f = keyboard();
     const auto& map = controller().map();
@@ -449,11 +448,6 @@ void VelocityCurvesClass::drawnCurveDue()
 {
     if (drawnRegister == kAbsent)
         return;
-    if (controller().isBusy())
-    {
-        drawComponent.delayWrite(); // one queue at a time: ours waits for the keyboard
-        return;
-    }
     const int reg = drawnRegister;
     drawnRegister = kAbsent;
     drawComponent.cancelWrite();
@@ -468,78 +462,33 @@ void VelocityCurvesClass::onOffReleased(int value)
 
 void VelocityCurvesClass::onOffDue()
 {
-    if (controller().isBusy())
-    {
-        onOffCursor.delayWrite();
-        return;
-    }
     writeList({controller().map().regOnOffCurveValue});
 }
 
 //==============================================================================
 // Registers
 
-void VelocityCurvesClass::confirmCurve(CurveMode m, int slot, const Curve& curve)
+bool VelocityCurvesClass::ownsRegister(int registerIndex) const
 {
-    keyboardStore.setCurve(m, slot, curve);
-}
-
-void VelocityCurvesClass::restoreCurve(int registerIndex, CurveMode m, int slot)
-{
-    // The controller put the refused words into the register image before sending them; the
-    // keyboard still holds its earlier curve, and so do the image and the slot from now on. A
-    // newer drawing of the same curve waiting for its write stays.
-    const auto& held = keyboardStore.curve(m, slot);
-    storeCurveWords(registerIndex, held);
-    if (drawnRegister == registerIndex && drawComponent.isWritePending())
-        return;
-    store.setCurve(m, slot, held);
+    const auto& map = controller().map();
+    if (!map.isPresent(registerIndex))
+        return false;
+    return registerIndex == map.regVelocityCurveIndex || registerIndex == map.regOnOffCurveValue ||
+           registerIndex == map.regAftertouchCurve || userCurveSlotOfRegister(map, registerIndex) >= 0;
 }
 
 void VelocityCurvesClass::parameterReceived(int registerIndex, const uint32_t* values, int words, int code)
 {
     linkedToController = true;
-    if (code != 0 || values == nullptr)
+    if (!ownsRegister(registerIndex))
         return;
-    const auto& map = controller().map();
-    const auto f = keyboard();
-
-    if (registerIndex == map.regVelocityCurveIndex && words >= 1)
+    // A curve the keyboard sent replaces a drawing of it still waiting for its write.
+    if (code == 0 && registerIndex == drawnRegister)
     {
-        keyboardCurveIndex = int(values[0]);
-        if (f.curveIndexRegister && mode() == CurveMode::Keys &&
-            CurveStore::validSlot(CurveMode::Keys, int(values[0])))
-            curveComboBox.setSelectedItemIndex(int(values[0]), juce::dontSendNotification);
-        updateHintCursorAndDisplay();
+        drawComponent.cancelWrite();
+        drawnRegister = kAbsent;
     }
-    else if (registerIndex == map.regOnOffCurveValue && words >= 1)
-    {
-        keyboardOnOff = int(values[0]);
-        onOffCursor.setValue(int(values[0]));
-        store.setOnOffValue(uint8_t(onOffCursor.getValue()));
-        keyboardStore.setOnOffValue(uint8_t(onOffCursor.getValue()));
-        updateHintCursorAndDisplay();
-    }
-    else if (const int slot = userCurveSlotOfRegister(map, registerIndex); slot >= 0)
-    {
-        const auto curve = unpackCurve(values, words);
-        store.setCurve(CurveMode::Keys, slot, curve);
-        confirmCurve(CurveMode::Keys, slot, curve);
-        if (mode() == CurveMode::Keys && selectedSlot() == slot)
-            updateDisplay();
-    }
-    else if (registerIndex == map.regAftertouchCurve && f.aftertouchCurveRegister)
-    {
-        const auto curve = unpackCurve(values, words);
-        store.setCurve(CurveMode::Aftertouch, kAftertouchUserSlot, curve);
-        confirmCurve(CurveMode::Aftertouch, kAftertouchUserSlot, curve);
-        if (mode() == CurveMode::Aftertouch && selectedSlot() == kAftertouchUserSlot)
-            updateDisplay();
-    }
-    else
-    {
-        return;
-    }
+    edits.received(registerIndex, values, words, code);
     if (link.curvesChanged)
         link.curvesChanged();
 }
@@ -547,68 +496,71 @@ void VelocityCurvesClass::parameterReceived(int registerIndex, const uint32_t* v
 void VelocityCurvesClass::parameterWritten(int registerIndex, int code)
 {
     linkedToController = true;
+    if (!ownsRegister(registerIndex))
+        return;
+    edits.written(registerIndex, code);
+    updateHintCursorAndDisplay();
+    if (link.curvesChanged)
+        link.curvesChanged();
+}
+
+void VelocityCurvesClass::showRegister(int registerIndex, const std::vector<uint32_t>& words)
+{
     const auto& map = controller().map();
     const auto f = keyboard();
-    auto& image = controller().registerImage;
+    if (words.empty())
+        return;
 
     if (registerIndex == map.regVelocityCurveIndex)
     {
-        if (code == 0)
-        {
-            keyboardCurveIndex = int(image[size_t(registerIndex)][0]);
-        }
-        else
-        {
-            image[size_t(registerIndex)][0] = uint32_t(keyboardCurveIndex);
-            if (f.curveIndexRegister && mode() == CurveMode::Keys &&
-                CurveStore::validSlot(CurveMode::Keys, keyboardCurveIndex))
-                curveComboBox.setSelectedItemIndex(keyboardCurveIndex, juce::dontSendNotification);
-        }
-        updateHintCursorAndDisplay();
+        const int position = int(words[0]);
+        if (f.curveIndexRegister && mode() == CurveMode::Keys &&
+            CurveStore::validSlot(CurveMode::Keys, position))
+            curveComboBox.setSelectedItemIndex(position, juce::dontSendNotification);
     }
     else if (registerIndex == map.regOnOffCurveValue)
     {
-        if (code == 0)
-        {
-            keyboardOnOff = int(image[size_t(registerIndex)][0]);
-            keyboardStore.setOnOffValue(uint8_t(keyboardOnOff));
-        }
-        else
-        {
-            image[size_t(registerIndex)][0] = uint32_t(keyboardOnOff);
-            // A newer position waiting for its write stays where the user left it.
-            if (!onOffCursor.isWritePending())
-            {
-                onOffCursor.setValue(keyboardOnOff);
-                store.setOnOffValue(uint8_t(onOffCursor.getValue()));
-            }
-        }
-        updateHintCursorAndDisplay();
+        // A newer position waiting for its write stays where the user left it.
+        if (onOffCursor.isWritePending())
+            return;
+        onOffCursor.setValue(int(words[0]));
+        store.setOnOffValue(uint8_t(onOffCursor.getValue()));
     }
     else if (const int slot = userCurveSlotOfRegister(map, registerIndex); slot >= 0)
     {
-        if (code == 0)
-            confirmCurve(CurveMode::Keys, slot,
-                         unpackCurve(image[size_t(registerIndex)].data(), kCurveWords));
-        else
-            restoreCurve(registerIndex, CurveMode::Keys, slot);
-        updateDisplay();
+        if (drawnRegister == registerIndex && drawComponent.isWritePending())
+            return; // a newer drawing waits for its write
+        store.setCurve(CurveMode::Keys, slot, unpackCurve(words.data(), int(words.size())));
     }
     else if (registerIndex == map.regAftertouchCurve && f.aftertouchCurveRegister)
     {
-        if (code == 0)
-            confirmCurve(CurveMode::Aftertouch, kAftertouchUserSlot,
-                         unpackCurve(image[size_t(registerIndex)].data(), kCurveWords));
-        else
-            restoreCurve(registerIndex, CurveMode::Aftertouch, kAftertouchUserSlot);
-        updateDisplay();
+        if (drawnRegister == registerIndex && drawComponent.isWritePending())
+            return;
+        store.setCurve(CurveMode::Aftertouch, kAftertouchUserSlot,
+                       unpackCurve(words.data(), int(words.size())));
     }
     else
     {
         return;
     }
-    if (link.curvesChanged)
-        link.curvesChanged();
+    updateHintCursorAndDisplay();
+}
+
+std::vector<uint32_t> VelocityCurvesClass::factoryWords(int registerIndex) const
+{
+    const auto& map = controller().map();
+    auto packed = [](const Curve& curve)
+    {
+        const auto words = packCurve(curve);
+        return std::vector<uint32_t>(words.begin(), words.end());
+    };
+    if (const int slot = userCurveSlotOfRegister(map, registerIndex); slot >= 0)
+        return packed(defaultUserCurve(slot));
+    if (registerIndex == map.regAftertouchCurve)
+        return packed(defaultAftertouchUserCurve());
+    if (registerIndex == map.regVelocityCurveIndex)
+        return {uint32_t(map.defaultCurveIndex)};
+    return {uint32_t(kDefaultOnOffValue)};
 }
 
 int VelocityCurvesClass::valueForRegister(int registerIndex, uint32_t* values)

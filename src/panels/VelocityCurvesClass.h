@@ -5,6 +5,7 @@
 #include "device/ControllerHost.h"
 #include "panels/CurveDrawComponent.h"
 #include "panels/OnOffCurveDragComponent.h"
+#include "ui/RegisterEdits.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,10 +40,11 @@ struct CurveAssignmentsLink
 
 // The "Velocity Curves" tab: shows the key curves (four drawable user curves, linear, on/off) or
 // the aftertouch curves, lets the user redraw a user curve and drag the on/off value, and reads,
-// resets and writes the curve registers. The curves live in a CurveStore; the panel keeps beside
-// it what the keyboard holds, so a refused write shows the keyboard's curve again.
+// resets and writes the curve registers. The curves live in a CurveStore; the edits helper keeps
+// what the keyboard holds, so a refused write shows the keyboard's curve again.
 class VelocityCurvesClass : public juce::Component,
                             public RegisterOwner,
+                            private RegisterView,
                             private juce::ComboBox::Listener,
                             private juce::Button::Listener
 {
@@ -88,8 +90,14 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void enablementChanged() override { edits.keyboardMayHaveChanged(); }
 
 private:
+    // RegisterView
+    void showRegister(int registerIndex, const std::vector<uint32_t>& words) override;
+    std::vector<uint32_t> factoryWords(int registerIndex) const override;
+    bool ownsRegister(int registerIndex) const;
+
     void comboBoxChanged(juce::ComboBox* combo) override;
     void buttonClicked(juce::Button* button) override;
 
@@ -110,9 +118,6 @@ private:
     void onOffReleased(int value);
     void onOffDue();
 
-    // What the keyboard holds.
-    void confirmCurve(CurveMode mode, int slot, const Curve& curve);
-    void restoreCurve(int registerIndex, CurveMode mode, int slot);
     void storeCurveWords(int registerIndex, const Curve& curve);
 
     PanelContext* owner;
@@ -125,10 +130,8 @@ private:
     juce::TextButton resetAll_, resetThis_, readAll_;
     juce::Image background;
 
-    CurveStore store;         // the curves shown and edited
-    CurveStore keyboardStore; // the curves the keyboard holds as far as the panel knows
-    int keyboardOnOff = kDefaultOnOffValue;
-    int keyboardCurveIndex = kLinearSlot;
+    RegisterEdits edits{*owner, *this};
+    CurveStore store;            // the curves shown and edited
     int drawnRegister = kAbsent; // the curve register the pending drawn write is for
     // The shell builds its pages before it links the controller; the first call from the shell
     // or the controller means the link exists.

@@ -152,6 +152,27 @@ TEST(DevicePanel, ChooserItemsNameModelsAndNumberNeighbours)
         EXPECT_EQ(keyboardChooserItems(c.ports), c.items) << c.ports.joinIntoString("|");
 }
 
+#if JUCE_LINUX
+// ALSA adds the port's own name after the product's: the chooser still names the model.
+TEST(DevicePanel, ChooserNamesModelsBehindLinuxPortSuffixes)
+{
+    struct Case
+    {
+        juce::StringArray ports, items;
+    };
+    const Case cases[] = {
+        {{"Tova25 MIDI 1"}, {"Tova25 Second generation"}},
+        {{"Tova MIDI 1"}, {"Tova First generation"}},
+        {{"Tova Air 37 MIDI 1"}, {"Tova Air 37"}},
+        {{"Tova Air 25 BLE MIDI 1"}, {"Tova Air 25 BLE"}},
+        {{"Tova37 MIDI 1", "Tova37 MIDI 1"}, {"Tova37 #1", "Tova37 #2"}},
+        {{"Tova25X", "Tova37-2"}, {"Tova25X", "Tova37-2"}}, // no blank: another name
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keyboardChooserItems(c.ports), c.items) << c.ports.joinIntoString("|");
+}
+#endif
+
 TEST(DevicePanel, ChooserListsOnlyKeyboardPorts)
 {
     EXPECT_EQ(keyboardPortNames({"Midi Through", "Tova37", "Vexlink", "Vexlink 2", "Tova Air 25 BLE"}),

@@ -271,4 +271,32 @@ TEST(MiscPanel, WordCarriesOnlyTheModelsFields)
     EXPECT_EQ(writes[0].value, 4u << 3);
 }
 
+// A change made while another transfer runs must not replace that transfer's queue: it waits and
+// goes out, with the controls' state at that moment, once the keyboard is free.
+TEST(MiscPanel, ChangeDuringATransferWaitsForIt)
+{
+    Window w{{"Tova25"}, Window::Delivery::Manual};
+    setKeyboardValue(w.keyboard(), Kind::MiscOptions, 0x4);
+    w.connect();
+    auto& panel = misc(w);
+    const size_t before = w.keyboard().requestLog.size();
+
+    w.content->getTimingPanel()->readAll(); // its replies are held back
+    ASSERT_TRUE(w.controller.isBusy());
+    toggle(panel.forwardComputerToggle()); // on
+    EXPECT_TRUE(writesSince(w.keyboard(), before).empty());
+    EXPECT_TRUE(panel.isWriteWaiting());
+
+    w.settle(); // the read ends with all six registers
+    EXPECT_FALSE(w.controller.isBusy());
+    panel.retryExpired();
+    w.settle();
+    const auto writes = writesSince(w.keyboard(), before);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].index, keyboardRegister(w.keyboard(), Kind::MiscOptions));
+    EXPECT_EQ(writes[0].value, 0x6u);
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::MiscOptions), 0x6u);
+    EXPECT_TRUE(w.boxes.empty());
+}
+
 } // namespace tova::test

@@ -376,4 +376,92 @@ TEST(TimingPanel, FailedResetShowsWhatTheKeyboardHolds)
     EXPECT_FALSE(w.content->isBusyOverlayShown());
 }
 
+// Edits belong to the keyboard they were made on. Here the new keyboard's full read stops before
+// the timing registers, so only the panel can keep the old keyboard's edit from reaching it.
+TEST(TimingPanel, AnotherKeyboardDropsTheEditsMadeOnTheFirst)
+{
+    Window w{"Tova25", "Tova37"};
+    w.connect();
+    ASSERT_EQ(w.controller.modelName(), "Tova25");
+    auto& panel = timings(w);
+
+    drag(panel.sliderForRow(0), {150});
+    ASSERT_TRUE(panel.isDebounceRunning());
+
+    w.keyboard(1).faults.badChecksumReplies = 1; // the full read ends at its first register
+    w.sims->unplug(0);
+    for (int tick = 0; tick < 6 && w.controller.modelName() != "Tova37"; ++tick)
+        w.ticks(1);
+    ASSERT_TRUE(w.controller.isKeyboardConnected());
+    ASSERT_EQ(w.controller.modelName(), "Tova37");
+    w.ticks(4); // the stopped read's time-out, if it has one, frees the keyboard
+    ASSERT_FALSE(w.controller.isBusy());
+    const size_t before = w.keyboard(1).requestLog.size();
+    w.boxes.clear();
+
+    panel.debounceExpired();
+    w.settle();
+    EXPECT_TRUE(writesSince(w.keyboard(1), before).empty());
+    EXPECT_TRUE(w.boxes.empty()) << "no write was tried: " << w.boxes.front().title;
+    EXPECT_TRUE(panel.pendingWrites().empty());
+    EXPECT_FALSE(panel.isDebounceRunning());
+}
+
+// Unplugged while an edit waits: the edit is gone, even when the same keyboard comes back.
+TEST(TimingPanel, UnpluggingDropsTheWaitingEdit)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = timings(w);
+
+    drag(panel.sliderForRow(2), {50});
+    w.sims->unplug(0);
+    for (int tick = 0; tick < 4 && w.controller.isKeyboardConnected(); ++tick)
+        w.ticks(1);
+    ASSERT_FALSE(w.controller.isKeyboardConnected());
+    EXPECT_TRUE(panel.pendingWrites().empty());
+    EXPECT_FALSE(panel.isDebounceRunning());
+
+    w.keyboard().faults.badChecksumReplies = 1; // its full read stops early again
+    w.sims->replug(0);
+    w.connect();
+    const size_t before = w.keyboard().requestLog.size();
+    panel.debounceExpired();
+    w.settle();
+    EXPECT_TRUE(writesSince(w.keyboard(), before).empty());
+}
+
+// The keyboard takes a value but its acknowledge is lost: the read of the register that follows
+// (the controller's after the time-out, or the user's) is what the keyboard holds, whatever the
+// write's end reported. A later refused write then shows that value, not the one before.
+TEST(TimingPanel, ReadAfterALostAcknowledgeIsTheConfirmedValue)
+{
+    Window w{"Tova37"};
+    setKeyboardValue(w.keyboard(), Kind::NoteOnToNoteOffTime, 40);
+    w.connect();
+    auto& panel = timings(w);
+    const int reg = w.controller.map().regNoteOnToNoteOffTime;
+
+    w.keyboard().faults.dropReplies = 1;
+    drag(panel.sliderForRow(2), {70});
+    panel.debounceExpired();
+    w.settle();
+    ASSERT_EQ(keyboardValue(w.keyboard(), Kind::NoteOnToNoteOffTime), 70u);
+    w.ticks(4); // the reply time-out
+    ASSERT_FALSE(w.controller.isBusy());
+
+    w.controller.startReadQueue({reg});
+    w.settle();
+    EXPECT_EQ(panel.sliderForRow(2).getValue(), 70.0);
+    EXPECT_EQ(w.controller.registerImage[size_t(reg)][0], 70u);
+
+    w.keyboard().faults.errorStatus = 5;
+    drag(panel.sliderForRow(2), {90});
+    panel.debounceExpired();
+    w.settle();
+    EXPECT_EQ(panel.sliderForRow(2).getValue(), 70.0);
+    EXPECT_EQ(w.controller.registerImage[size_t(reg)][0], 70u);
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::NoteOnToNoteOffTime), 70u);
+}
+
 } // namespace tova::test
