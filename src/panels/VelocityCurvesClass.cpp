@@ -25,8 +25,8 @@ constexpr const char* kCurveTooltip =
 
 // Layout. The page below the tab bar is about 970 x 626: the grid is centred, the cursor's handle
 // passes below the combo boxes, and the buttons sit along the bottom edge.
-constexpr int kMargin = 10, kComboY = 6, kComboWidth = 200, kComboHeight = 26;
-constexpr int kEditorY = 42;
+constexpr int kMargin = 10, kComboY = 4, kComboWidth = 200, kComboHeight = 24;
+constexpr int kEditorY = 44; // the cursor at 127 starts just below the combo boxes
 constexpr int kGridLeft = 141, kGridRight = 659, kGridBottom = 525; // the grid picture in the editor
 constexpr int kCursorDX = 91, kCursorDY = -39; // the cursor's track in editor coordinates
 constexpr int kEndLabelWidth = 40, kEndLabelHeight = 22;

@@ -479,3 +479,47 @@ TEST(CurvesPanel, ShortCurveReplyFillsWithZero)
 }
 
 } // namespace tova::test
+
+namespace tova::test
+{
+
+// At the size the window gives the page, the cursor's highest position passes below the combo
+// boxes and the buttons sit below the grid's labels, inside the page.
+TEST(CurvesPanel, LayoutFitsThePage)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = curves(w);
+    panel.selectCurve(kOnOffSlot);
+    panel.cursor().setValue(127);
+    ASSERT_TRUE(panel.cursor().isVisible());
+    const auto handle = panel.cursor().getBounds().withTrimmedLeft(575);
+    EXPECT_FALSE(handle.intersects(panel.curveCombo().getBounds()));
+    // The whole bar: it would take the clicks meant for the combo boxes.
+    EXPECT_FALSE(panel.cursor().getBounds().intersects(panel.modeCombo().getBounds()));
+    EXPECT_FALSE(panel.cursor().getBounds().intersects(panel.curveCombo().getBounds()));
+    for (auto* b : {&panel.resetAllButton(), &panel.resetThisButton(), &panel.readAllButton()})
+    {
+        EXPECT_GE(b->getY(), panel.hint().getBottom());
+        EXPECT_LE(b->getBottom(), panel.getHeight());
+    }
+    EXPECT_GE(panel.hint().getY(), panel.editor().getY() + 525);
+}
+
+TEST(CurvesPanel, DoubleClickClearsTheDrawingButNotTheCurve)
+{
+    Window w{"Tova37"};
+    w.connect();
+    auto& panel = curves(w);
+    panel.selectCurve(0);
+    auto& editor = panel.editor();
+    const auto at = cell(3, 3);
+    editor.mouseDoubleClick(mouseAt(editor, at, at, false, 2));
+    EXPECT_FALSE(editor.isShown());
+    EXPECT_EQ(editor.rows(), emptyStroke());
+    EXPECT_EQ(panel.curves().curve(CurveMode::Keys, 0), defaultUserCurve(0));
+    panel.selectCurve(1);
+    EXPECT_TRUE(editor.isShown());
+}
+
+} // namespace tova::test
