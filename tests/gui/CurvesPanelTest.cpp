@@ -478,11 +478,6 @@ TEST(CurvesPanel, ShortCurveReplyFillsWithZero)
         EXPECT_EQ(c[size_t(i)], 0) << i;
 }
 
-} // namespace tova::test
-
-namespace tova::test
-{
-
 // At the size the window gives the page, the cursor's highest position passes below the combo
 // boxes and the buttons sit below the grid's labels, inside the page.
 TEST(CurvesPanel, LayoutFitsThePage)
@@ -520,6 +515,26 @@ TEST(CurvesPanel, DoubleClickClearsTheDrawingButNotTheCurve)
     EXPECT_EQ(panel.curves().curve(CurveMode::Keys, 0), defaultUserCurve(0));
     panel.selectCurve(1);
     EXPECT_TRUE(editor.isShown());
+}
+
+// Up to 1.1 the choice itself is the register: a refused choice shows the keyboard's again.
+TEST(CurvesPanel, RefusedCurveChoiceShowsTheKeyboardsChoice)
+{
+    Window w{"Tova37,fw=1.1"};
+    setKeyboardValue(w.keyboard(), Kind::VelocityCurveIndex, 2);
+    w.connect();
+    auto& panel = curves(w);
+    panel.readAll();
+    w.settle();
+    ASSERT_EQ(panel.curveCombo().getText(), "User curve 3");
+
+    w.keyboard().faults.errorStatus = 3;
+    panel.curveCombo().setSelectedItemIndex(0, juce::sendNotificationSync);
+    w.settle();
+    ASSERT_EQ(w.boxes.size(), 1u);
+    EXPECT_EQ(panel.curveCombo().getText(), "User curve 3");
+    EXPECT_EQ(w.controller.registerImage[w.controller.map().regVelocityCurveIndex][0], 2u);
+    EXPECT_EQ(keyboardValue(w.keyboard(), Kind::VelocityCurveIndex), 2u);
 }
 
 } // namespace tova::test
