@@ -23,6 +23,7 @@ const CommandLine& deviceCommandLine()
         {"--device", OptionKind::Integer, 0, kMaxKeyboardNumber, "a keyboard number"},
         {"--wait", OptionKind::Decimal, kMinWaitSeconds, kMaxWaitSeconds, "a number of seconds"},
         {"--json"},
+        {"--file", OptionKind::NonEmptyText}, // curve set
     });
     return line;
 }

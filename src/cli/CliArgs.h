@@ -22,7 +22,8 @@ void printOut(const juce::String& text);
 void printErr(const juce::String& text);
 
 // The options of the commands that talk to a keyboard (ports, info, dump, get, set, reset),
-// which may stand anywhere on the line: --simulate (repeatable), --midi-bus, --device, --wait, --json.
+// which may stand anywhere on the line: --simulate (repeatable), --midi-bus, --device, --wait, --json,
+// --file (curve set).
 const CommandLine& deviceCommandLine();
 
 // "1.6", "2", "10.0": a non-negative decimal version.

@@ -2,6 +2,7 @@
 
 #include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
+#include "cli/CurveCommands.h"
 #include "cli/PresetCommands.h"
 #include "core/LinkCode.h"
 
@@ -31,6 +32,7 @@ struct Options
     int device = 0;
     double waitSeconds = 5.0;
     bool json = false;
+    juce::String file;       // curve set --file
     juce::StringArray words; // the command and its arguments
 };
 
@@ -51,6 +53,7 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.device = int(parsed.integer("--device", 0));
     options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
     options.json = parsed.has("--json");
+    options.file = parsed.text("--file");
     options.words = parsed.positionals();
     return true;
 }
@@ -472,6 +475,12 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "preset")
         if (const auto presetError = presetUsageError(operands); presetError.isNotEmpty())
             return fail(kUsage, "tovactl preset: " + presetError);
+    if (options.file.isNotEmpty() && command != "curve")
+        return fail(kUsage, "--file is for curve set");
+    // A curve command is checked whole before any keyboard is looked for.
+    CurveRequest curveRequest;
+    if (command == "curve" && !parseCurveRequest(operands, options.file, curveRequest, error))
+        return fail(kUsage, "tovactl curve: " + error);
 
     Session session(options);
     if (!session.setUp(error))
@@ -494,6 +503,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return runAssign(session, operands);
     if (command == "preset")
         return runPreset(session, operands);
+    if (command == "curve")
+        return runCurveRequest(session, curveRequest);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));

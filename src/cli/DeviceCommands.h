@@ -5,7 +5,7 @@
 namespace tova::cli
 {
 
-// tovactl's commands that talk to a keyboard: ports, info, dump, get, set, reset, assign.
+// tovactl's commands that talk to a keyboard: ports, info, dump, get, set, reset, assign, curve.
 // Global options (anywhere on the line): --simulate MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS]
 // (may be given twice), --midi-bus PATH, --device N, --wait S (default 5).
 bool isDeviceCommand(const juce::String& name);

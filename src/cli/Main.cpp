@@ -33,6 +33,15 @@ const Command kCommands[] = {
      runPresetShow},
 };
 
+const char* const kCurveHelp =
+    "NAME: user1 | user2 | user3 | user4 | aftertouch (firmware 2.1 or later).\n"
+    "get prints the curve's 128 values (the output for each input velocity 0-127), 16 to a line;\n"
+    "--json: {\"curve\": NAME, \"values\": [...]}.\n"
+    "set writes 128 values 0-127, given on the line or in a file (separated by spaces, commas or\n"
+    "new lines: the output of get reads back), then reads the curve back. Anything else is refused\n"
+    "and nothing is written.\n"
+    "onoff shows the on/off curve's value, or sets it to VALUE (1-127; firmware 1.2 or later).";
+
 // The commands that talk to a keyboard. They run through runDeviceCommand, which takes the whole
 // line because their options may stand before the command's name; this table gives their help.
 const Command kDeviceCommands[] = {
@@ -82,6 +91,8 @@ const Command kDeviceCommands[] = {
      "match, 4 when they differ. --json: {\"differences\": [{\"index\", \"name\", \"file\",\n"
      "\"keyboard\"}, ...]}.",
      nullptr},
+    {"curve", "get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE]",
+     "read or write a velocity curve or the on/off value", kCurveHelp, nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };
