@@ -28,6 +28,10 @@ public:
 
     KeyboardSimulator& keyboard() { return sim; } // set faults before connecting
 
+    // Live playing: the keyboard sends what the control's assignment says (KeyboardSimulator::play).
+    void play(int controlCode, int value);
+    void release(int controlCode);
+
     bool connect(const juce::String& socketPath);
     void disconnect();
 
@@ -40,13 +44,19 @@ private:
     void handleRequest(const juce::MidiMessage& message);
     void sendAll(const Messages& messages, int forGeneration);
     void replug();
+    void reenumerate(); // after a restart: closes and connects again under the new port name
+    MidiBusDevice& deviceFor(const juce::String& portName);
     void later(TimedDelivery::Clock::time_point due, std::function<void()> job);
     void log(const char* direction, const Message& bytes);
 
     KeyboardSimulator sim;
     Options opts;
     juce::String path;
+    // One bus connection per name the keyboard can show: its own, and its boot loader's. Only the
+    // one of what runs now is connected.
     MidiBusDevice device;
+    MidiBusDevice bootLoaderDevice;
+    std::atomic<MidiBusDevice*> active{&device};
     std::mutex simLock; // the simulator is used by the reader thread and the delivery thread
     std::atomic<int> generation{0};
     std::atomic<bool> unplugged{false};

@@ -8,6 +8,7 @@ namespace
 
 constexpr int kMaxPortNameBytes = 64; // the longest name the virtual MIDI bus carries
 constexpr int kMaxLatencyMs = 60000;
+constexpr int kMax14Bit = 0x3FFF;
 
 // Versions travel as three ASCII characters ("1.6"), so only one digit, a dot and one digit fit.
 bool parseVersion(const juce::String& text, float& out)
@@ -35,7 +36,7 @@ bool parseInt(const juce::String& text, int low, int high, int& out)
 bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
                     juce::String& error)
 {
-    if (key == "bl" || key == "fw")
+    if (key == "bl" || key == "fw" || key == "btfw" || key == "btstack")
     {
         float version = 0.0f;
         if (!parseVersion(value, version))
@@ -43,7 +44,30 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
             error = "bad " + key + " version \"" + value + "\" (expected X.Y, e.g. 1.6)";
             return false;
         }
-        (key == "bl" ? config.bootLoaderVersion : config.firmwareVersion) = version;
+        float* targets[] = {&config.bootLoaderVersion, &config.firmwareVersion, &config.btFirmwareVersion,
+                            &config.btStackVersion};
+        *targets[juce::StringArray{"bl", "fw", "btfw", "btstack"}.indexOf(key)] = version;
+        return true;
+    }
+    if (key == "btconn")
+    {
+        juce::StringArray numbers;
+        numbers.addTokens(value, "/,", "");
+        int v[4] = {};
+        constexpr int kHighest[4] = {kMax14Bit, kMax14Bit, kMax14Bit, 0x7F};
+        bool ok = numbers.size() == 4;
+        for (int i = 0; ok && i < 4; ++i)
+            ok = parseInt(numbers[i].trim(), 0, kHighest[i], v[i]);
+        if (!ok)
+        {
+            error = "bad Bluetooth connection \"" + value +
+                    "\" (expected MIN/MAX/CURRENT/FLAGS: intervals 0-16383, flags 0-127)";
+            return false;
+        }
+        config.btIntervalMin = v[0];
+        config.btIntervalMax = v[1];
+        config.btIntervalCurrent = v[2];
+        config.btFlags = v[3];
         return true;
     }
     if (key == "serial")
@@ -85,7 +109,8 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         config.air = value.getIntValue();
         return true;
     }
-    error = "unknown option \"" + key + "\" (expected bl, fw, serial, latency, keys or air)";
+    error = "unknown option \"" + key +
+            "\" (expected bl, fw, serial, latency, keys, air, btfw, btstack or btconn)";
     return false;
 }
 

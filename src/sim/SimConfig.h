@@ -18,14 +18,24 @@ struct SimConfig
     int latencyMs = 0;   // time from a request to its replies (timed delivery, tova-sim)
     int keyCount = 0;    // 0 = from the port name; else 25 or 37
     int air = -1;        // -1 = from the port name; else 0 or 1
+
+    // An Air model's Bluetooth chip: versions, connection intervals (units of 1.25 ms, 0-16383)
+    // and flags (bit 0 connected, bit 1 advertising).
+    float btFirmwareVersion = 1.2f;
+    float btStackVersion = 3.1f;
+    int btIntervalMin = 6;
+    int btIntervalMax = 12;
+    int btIntervalCurrent = 0;
+    int btFlags = 2;
 };
 
-// Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37
-// and air=0|1). Returns false with the reason in error when the text is malformed; out is then
-// left as it was.
+// Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37,
+// air=0|1, and for the Bluetooth chip btfw=X.Y, btstack=X.Y, btconn=MIN/MAX/CURRENT/FLAGS). Returns false
+// with the reason in error when the text is malformed; out is then left as it was.
 bool parseSimulatedKeyboard(const juce::String& simulated, SimConfig& out, juce::String& error);
 
-// One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air"); tova-sim's
+// One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air",
+// "btfw", "btstack", "btconn"; btconn also takes commas between its numbers); tova-sim's
 // command line uses the same checks.
 bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
                     juce::String& error);
