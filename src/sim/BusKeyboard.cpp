@@ -82,6 +82,12 @@ void BusKeyboard::release(int controlCode)
     sendAll(messages, generation);
 }
 
+void BusKeyboard::change(const std::function<void(KeyboardSimulator&)>& edit)
+{
+    std::lock_guard<std::mutex> guard(simLock);
+    edit(sim);
+}
+
 // The old connection closes (from its own reader thread, which is allowed) and the keyboard
 // plugs in again under the name of what it runs now, as a keyboard on USB re-enumerates.
 // No lock is held across the disconnect: it may join a reader that is waiting for one.
@@ -152,6 +158,7 @@ void BusKeyboard::handleRequest(const juce::MidiMessage& message)
         sendAll(replies, gen);
         if (restarted)
             reenumerate();
+        asked.signal();
     }
     else if (!replies.empty() || restarted)
         later(received + std::chrono::milliseconds(sim.config().latencyMs),
@@ -160,7 +167,10 @@ void BusKeyboard::handleRequest(const juce::MidiMessage& message)
                   sendAll(replies, gen);
                   if (restarted)
                       reenumerate();
+                  asked.signal();
               });
+    else
+        asked.signal();
 }
 
 void BusKeyboard::sendAll(const Messages& messages, int forGeneration)

@@ -31,6 +31,8 @@ public:
     // Live playing: the keyboard sends what the control's assignment says (KeyboardSimulator::play).
     void play(int controlCode, int value);
     void release(int controlCode);
+    // Changes the simulator (its Bluetooth chip, its bank) between requests, under its lock.
+    void change(const std::function<void(KeyboardSimulator&)>& edit);
 
     bool connect(const juce::String& socketPath);
     void disconnect();
@@ -38,6 +40,8 @@ public:
     // The keyboard is done: the host closed the connection, it unplugged for good, or a replug
     // could not connect (exitCode 1).
     bool waitUntilFinished(int timeoutMs) { return finished.wait(timeoutMs); }
+    // The editor has sent its first request, and it has been answered: the editor has its ports open.
+    bool waitUntilAsked(int timeoutMs) { return asked.wait(timeoutMs); }
     int exitCode() const { return failed ? 1 : 0; }
 
 private:
@@ -62,6 +66,7 @@ private:
     std::atomic<bool> unplugged{false};
     std::atomic<bool> failed{false};
     juce::WaitableEvent finished{true};
+    juce::WaitableEvent asked{true};
     std::mutex lifecycle; // guards stopping against scheduling and replugging
     bool stopping = false;
     std::unique_ptr<TimedDelivery> delivery; // stopped first when the keyboard goes
