@@ -10,6 +10,8 @@ KeyboardSimulator::KeyboardSimulator(SimConfig config)
       firmware(std::make_unique<KeyboardFirmware>(kbd, bank)), bootLoader(kbd, flash, faults.bootLoader)
 {
     flash.firmwareVersion = kbd.firmwareVersion;
+    faults.bootLoader = cfg.bootLoaderFaults;
+    faults.bluetooth = cfg.bluetoothFaults;
     // A keyboard that shows up as its boot loader has no firmware it could start instead.
     bootLoaderRunning = isBootLoaderPort(cfg.portName);
     flash.firmwareValid = !bootLoaderRunning;

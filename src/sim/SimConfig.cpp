@@ -49,6 +49,37 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         *targets[juce::StringArray{"bl", "fw", "btfw", "btstack"}.indexOf(key)] = version;
         return true;
     }
+    if (key.startsWith("bl") || key.startsWith("bt"))
+    {
+        auto& faults = key.startsWith("bl") ? config.bootLoaderFaults : config.bluetoothFaults;
+        const auto kind = key.substring(2);
+        juce::StringArray numbers;
+        numbers.addTokens(value, "/,", "");
+        int step = 0, status = faults.errorStatus;
+        if (kind == "error")
+        {
+            if (numbers.size() < 1 || numbers.size() > 2 || !parseInt(numbers[0].trim(), 1, 1000000, step) ||
+                (numbers.size() == 2 && !parseInt(numbers[1].trim(), 0, 0x7F, status)))
+            {
+                error = "bad " + key + " \"" + value + "\" (expected STEP or STEP/STATUS, status 0-127)";
+                return false;
+            }
+            faults.errorAtStep = step;
+            faults.errorStatus = status;
+            return true;
+        }
+        if (kind == "drop" || kind == "unplug")
+        {
+            if (!parseInt(value, 1, 1000000, step))
+            {
+                error = "bad " + key + " \"" + value + "\" (expected a " +
+                        (kind == "drop" ? "step" : "block") + " number from 1)";
+                return false;
+            }
+            (kind == "drop" ? faults.dropAtStep : faults.unplugAtBlock) = step;
+            return true;
+        }
+    }
     if (key == "btconn")
     {
         juce::StringArray numbers;
@@ -110,7 +141,8 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         return true;
     }
     error = "unknown option \"" + key +
-            "\" (expected bl, fw, serial, latency, keys, air, btfw, btstack or btconn)";
+            "\" (expected bl, fw, serial, latency, keys, air, btfw, btstack, btconn, blerror, bldrop, "
+            "blunplug, bterror, btdrop or btunplug)";
     return false;
 }
 

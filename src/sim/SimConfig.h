@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/ProgrammingFaults.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tova::sim
@@ -27,15 +29,22 @@ struct SimConfig
     int btIntervalMax = 12;
     int btIntervalCurrent = 0;
     int btFlags = 2;
+
+    // Programming faults the keyboard starts with (KeyboardSimulator::Faults).
+    ProgrammingFaults bootLoaderFaults;
+    ProgrammingFaults bluetoothFaults;
 };
 
 // Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37,
-// air=0|1, and for the Bluetooth chip btfw=X.Y, btstack=X.Y, btconn=MIN/MAX/CURRENT/FLAGS). Returns false
+// air=0|1, for the Bluetooth chip btfw=X.Y, btstack=X.Y, btconn=MIN/MAX/CURRENT/FLAGS, and the
+// programming faults blerror=STEP/STATUS, bldrop=STEP, blunplug=BLOCK and bterror, btdrop,
+// btunplug the same for the Bluetooth chip). Returns false
 // with the reason in error when the text is malformed; out is then left as it was.
 bool parseSimulatedKeyboard(const juce::String& simulated, SimConfig& out, juce::String& error);
 
 // One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air",
-// "btfw", "btstack", "btconn"; btconn also takes commas between its numbers); tova-sim's
+// "btfw", "btstack", "btconn", the programming faults; their numbers may also be separated by
+// commas); tova-sim's
 // command line uses the same checks.
 bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
                     juce::String& error);

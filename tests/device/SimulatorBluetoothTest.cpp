@@ -194,3 +194,58 @@ TEST_F(BluetoothChipTest, FaultsOnDemandThenARetrySucceeds)
 
 } // namespace
 } // namespace tova::sim
+
+namespace tova::sim
+{
+namespace
+{
+
+TEST(SimulatorDescriptions, BluetoothAndProgrammingOptions)
+{
+    SimConfig c;
+    juce::String error;
+    ASSERT_TRUE(parseSimulatedKeyboard(
+        "Tova Air 25 "
+        "USB,btfw=2.0,btstack=4.2,btconn=6/12/9/1,blerror=2/6,bldrop=3,blunplug=4,bterror=5,btunplug=7",
+        c, error))
+        << error;
+    KeyboardSimulator sim(c);
+    ASSERT_NE(sim.bluetooth(), nullptr);
+    const auto& chip = sim.bluetooth()->state();
+    EXPECT_FLOAT_EQ(chip.firmwareVersion, 2.0f);
+    EXPECT_FLOAT_EQ(chip.stackVersion, 4.2f);
+    EXPECT_EQ(chip.intervalMin, 6);
+    EXPECT_EQ(chip.intervalMax, 12);
+    EXPECT_EQ(chip.intervalCurrent, 9);
+    EXPECT_EQ(chip.flags, 1);
+    EXPECT_EQ(sim.faults.bootLoader.errorAtStep, 2);
+    EXPECT_EQ(sim.faults.bootLoader.errorStatus, 6);
+    EXPECT_EQ(sim.faults.bootLoader.dropAtStep, 3);
+    EXPECT_EQ(sim.faults.bootLoader.unplugAtBlock, 4);
+    EXPECT_EQ(sim.faults.bluetooth.errorAtStep, 5);
+    EXPECT_EQ(sim.faults.bluetooth.errorStatus, 7);
+    EXPECT_EQ(sim.faults.bluetooth.unplugAtBlock, 7);
+
+    struct Bad
+    {
+        const char* description;
+        const char* mentions;
+    };
+    const Bad bad[] = {
+        {"Tova25,blerror=0", "bad blerror"},      {"Tova25,blerror=2/200", "bad blerror"},
+        {"Tova25,bldrop=x", "bad bldrop"},        {"Tova25,btunplug=", "bad btunplug"},
+        {"Tova25,btconn=1/2/3", "bad Bluetooth"}, {"Tova25,btconn=1/2/3/200", "bad Bluetooth"},
+        {"Tova25,btfw=12", "bad btfw"},           {"Tova25,blsomething=1", "unknown option"},
+    };
+    for (const auto& b : bad)
+    {
+        SimConfig kept;
+        kept.portName = "kept";
+        EXPECT_FALSE(parseSimulatedKeyboard(b.description, kept, error)) << b.description;
+        EXPECT_TRUE(error.contains(b.mentions)) << b.description << ": " << error;
+        EXPECT_EQ(kept.portName, "kept");
+    }
+}
+
+} // namespace
+} // namespace tova::sim
