@@ -15,6 +15,8 @@ constexpr uint8_t kStartKey[] = {0x7C, 0x7A, 0x55}; // after the argument byte
 constexpr uint8_t kFinishKey[] = {0x55, 0x7A, 0x7C};
 constexpr int kSerialChars = 10;
 constexpr uint16_t kMax14 = 0x3FFF;
+// The largest image and the zero padding the editor may add to its last block.
+constexpr size_t kImageCapacity = firmware::kMaxBluetoothImageBytes + 3;
 
 bool isBcd(uint8_t v)
 {
@@ -140,7 +142,7 @@ DeviceStatus BluetoothChip::block(const SysexRequest& request)
         return DeviceStatus::UnexpectedDataNumber;
     if (packing::checksum(p.data() + 1, 2 * count) != p.back())
         return DeviceStatus::ChecksumMismatch;
-    if (image.size() + count > firmware::kMaxBluetoothImageBytes + 3) // the last block's padding
+    if (image.size() + count > kImageCapacity)
         return DeviceStatus::AddressOutOfRange;
     for (size_t i = 0; i < count; ++i)
         image.push_back(packing::unpackNibbles(p.data() + 1 + 2 * i));

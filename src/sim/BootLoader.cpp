@@ -16,6 +16,8 @@ constexpr uint8_t kStartKey[] = {0x7A, 0x7C, 0x55};
 constexpr uint8_t kEraseKey[] = {0x70, 0x72, 0x74};
 constexpr uint8_t kFinishKey[] = {0x55, 0x7C, 0x7A};
 constexpr int kMaxBlockWords = 32;
+// The firmware's flash area in whole words: the largest image, its last word zero-filled.
+constexpr size_t kFlashBytes = (firmware::kMaxKeyboardImageBytes + 3) / 4 * 4;
 
 template <size_t N> bool carriesKey(const SysexRequest& request, const uint8_t (&key)[N])
 {
@@ -133,7 +135,7 @@ DeviceStatus BootLoader::block(const SysexRequest& request)
         return DeviceStatus::UnexpectedDataNumber;
     if (packing::checksum(p.data() + 1, packedBytes) != p.back())
         return DeviceStatus::ChecksumMismatch;
-    if (image.size() + size_t(words) * 4 > firmware::kMaxKeyboardImageBytes + 2) // whole words
+    if (image.size() + size_t(words) * 4 > kFlashBytes)
         return DeviceStatus::AddressOutOfRange;
     for (int i = 0; i < words; ++i)
     {
@@ -165,7 +167,7 @@ DeviceStatus BootLoader::finish(const SysexRequest& request, HandlerContext& con
 DeviceStatus verifyKeyboardImage(const std::vector<uint8_t>& image, float bootLoaderVersion, float& version)
 {
     using namespace firmware;
-    if (image.size() < kMinKeyboardImageBytes || image.size() > kMaxKeyboardImageBytes + 2)
+    if (image.size() < kMinKeyboardImageBytes || image.size() > kFlashBytes)
         return DeviceStatus::VerificationFailed;
     const uint32_t first =
         uint32_t(image[0]) | uint32_t(image[1]) << 8 | uint32_t(image[2]) << 16 | uint32_t(image[3]) << 24;

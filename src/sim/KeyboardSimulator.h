@@ -76,7 +76,11 @@ public:
     bool isPluggedIn() const { return pluggedIn; }
     void unplug();
     void replug();
-    void powerCycle() { unplug(), replug(); }
+    void powerCycle()
+    {
+        unplug();
+        replug();
+    }
     std::function<void()> onUnplug; // set by the port backend
 
     // The boot loader. A keyboard runs it after the restart request (0x08), after a power-up with

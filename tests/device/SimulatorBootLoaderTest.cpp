@@ -200,6 +200,21 @@ TEST_F(BootLoaderProgramming, RefusesRequestsOutOfOrderOrDamaged)
     EXPECT_EQ(sim.bootLoaderBytesReceived(), 0u);
 }
 
+TEST_F(BootLoaderProgramming, RefusesBlocksBeyondItsFlash)
+{
+    ASSERT_NO_FATAL_FAILURE(restartIntoBootLoader());
+    const auto ctx = context();
+    ASSERT_EQ(ack(sysex::buildStartProgramming(ctx)), kOk);
+    ASSERT_EQ(ack(sysex::buildEraseFlash(ctx)), kOk);
+    const std::vector<uint8_t> flood(firmware::kMaxKeyboardImageBytes + 2 + 128, 0x11);
+    uint32_t cursor = 0;
+    int status = kOk;
+    while (status == kOk && cursor < flood.size())
+        status = ack(sysex::buildProgramBlock(ctx, flood.data(), flood.size(), cursor));
+    EXPECT_EQ(status, int(DeviceStatus::AddressOutOfRange));
+    EXPECT_EQ(sim.bootLoaderBytesReceived(), firmware::kMaxKeyboardImageBytes + 2); // whole words
+}
+
 TEST_F(BootLoaderProgramming, OtherRequestsGoUnansweredInTheBootLoader)
 {
     ASSERT_NO_FATAL_FAILURE(restartIntoBootLoader());
