@@ -1,15 +1,13 @@
 // tova-sim: one simulated keyboard on the virtual MIDI bus.
 #include "sim/BusKeyboard.h"
 #include "sim/LivePlaying.h"
+#include "sim/SimControl.h"
 
 #include "core/CommandLine.h"
 
 #include <atomic>
 #include <csignal>
-#include <deque>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 namespace
 {
@@ -249,125 +247,6 @@ juce::String parseArguments(int argc, char** argv, Arguments& args)
     return {};
 }
 
-// Waits up to ms, or less when tova-sim is asked to stop. False when it is.
-bool pause(int ms)
-{
-    const auto until = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (!stopRequested && juce::Time::getMillisecondCounterHiRes() < until)
-        juce::Thread::sleep(int(std::min(20.0, until - juce::Time::getMillisecondCounterHiRes()) + 1));
-    return !stopRequested;
-}
-
-void playSteps(BusKeyboard& keyboard, const std::vector<tova::sim::PlayStep>& steps, int gapMs)
-{
-    for (size_t i = 0; i < steps.size(); ++i)
-    {
-        if (i > 0 && !pause(gapMs))
-            return;
-        const auto& step = steps[i];
-        if (step.release)
-            keyboard.release(step.controlCode);
-        else
-            keyboard.play(step.controlCode, step.value);
-    }
-}
-
-// Control lines from standard input, read on a thread of their own and run by the main loop.
-class CommandReader
-{
-public:
-    void start()
-    {
-        std::thread(
-            [this]
-            {
-                std::string line;
-                while (std::getline(std::cin, line))
-                {
-                    std::lock_guard<std::mutex> guard(lock);
-                    lines.push_back(juce::String::fromUTF8(line.c_str()).trim());
-                }
-            })
-            .detach(); // blocked in a read at exit: the process ends it
-    }
-
-    std::vector<juce::String> take()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        std::vector<juce::String> out(lines.begin(), lines.end());
-        lines.clear();
-        return out;
-    }
-
-private:
-    std::mutex lock;
-    std::deque<juce::String> lines;
-};
-
-void runCommand(BusKeyboard& keyboard, const juce::String& line, const Arguments& args)
-{
-    const auto word = line.upToFirstOccurrenceOf(" ", false, false);
-    const auto rest = line.fromFirstOccurrenceOf(" ", false, false).trim();
-    juce::String error;
-    if (word.isEmpty())
-        return;
-    if (word == "demo")
-    {
-        playSteps(keyboard, tova::sim::demoPhrase(), args.playGapMs);
-        return;
-    }
-    if (word == "play")
-    {
-        std::vector<tova::sim::PlayStep> steps;
-        const int keyCount = tova::sim::KeyboardModel::fromConfig(args.config).keyCount;
-        if (tova::sim::parsePlayScript(rest, keyCount, steps, error))
-            playSteps(keyboard, steps, args.playGapMs);
-        else
-            std::cerr << "tova-sim: " << error << "\n";
-        return;
-    }
-    if (word == "bt-host" || word == "bt-connection")
-    {
-        bool done = false;
-        keyboard.change(
-            [&](tova::sim::KeyboardSimulator& sim)
-            {
-                auto* chip = sim.bluetooth();
-                if (chip == nullptr)
-                {
-                    error = "this model has no Bluetooth chip";
-                    return;
-                }
-                if (word == "bt-host")
-                {
-                    if (rest.isEmpty() || !rest.containsOnly("0123456789") || rest.length() > 5 ||
-                        rest.getIntValue() > 0x3FFF)
-                    {
-                        error = "bad interval \"" + rest + "\" (expected 0-16383)";
-                        return;
-                    }
-                    chip->connectHost(uint16_t(rest.getIntValue()));
-                    done = true;
-                    return;
-                }
-                SimConfig parsedConnection;
-                if (!tova::sim::applySimOption("btconn", rest, parsedConnection, error))
-                    return;
-                auto& state = chip->state();
-                state.intervalMin = uint16_t(parsedConnection.btIntervalMin);
-                state.intervalMax = uint16_t(parsedConnection.btIntervalMax);
-                state.intervalCurrent = uint16_t(parsedConnection.btIntervalCurrent);
-                state.flags = uint8_t(parsedConnection.btFlags);
-                done = true;
-            });
-        if (!done)
-            std::cerr << "tova-sim: " << word << ": " << error << "\n";
-        return;
-    }
-    std::cerr << "tova-sim: unknown command \"" << word
-              << "\" (expected play, demo, bt-host or bt-connection)\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -401,7 +280,8 @@ int main(int argc, char** argv)
         std::cerr << "tova-sim: cannot connect to the MIDI bus at " << args.busPath << "\n";
         return 1;
     }
-    CommandReader commands;
+    tova::sim::CommandReader commands;
+    const int keyCount = tova::sim::KeyboardModel::fromConfig(args.config).keyCount;
     if (args.commands)
         commands.start();
     if (!args.play.empty())
@@ -410,13 +290,13 @@ int main(int argc, char** argv)
         while (!stopRequested && !keyboard.waitUntilAsked(50) && !keyboard.waitUntilFinished(0))
         {
         }
-        if (pause(args.playAfterMs))
-            playSteps(keyboard, args.play, args.playGapMs);
+        if (tova::sim::pause(args.playAfterMs, stopRequested))
+            tova::sim::playSteps(keyboard, args.play, args.playGapMs, stopRequested);
     }
     while (!stopRequested && !keyboard.waitUntilFinished(50))
     {
         for (const auto& line : commands.take())
-            runCommand(keyboard, line, args);
+            tova::sim::runCommand(keyboard, line, keyCount, args.playGapMs, stopRequested);
     }
     keyboard.disconnect();
     return keyboard.exitCode();

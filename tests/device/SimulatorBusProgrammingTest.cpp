@@ -1,10 +1,12 @@
 // tova-sim on the virtual MIDI bus: the restart into its boot loader reconnects it under the
-// boot loader's name and a programmed image brings it back under its own; it plays on request.
+// boot loader's name and a programmed image brings it back under its own; it plays on request
+// and takes its controls.
 #include "BusTestSupport.h"
 #include "core/FirmwareImageBuilder.h"
 #include "core/RegisterMap.h"
 #include "core/SysexCodec.h"
 #include "device/MidiBusHost.h"
+#include "sim/SimControl.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,47 @@ TEST(TovaSimProgramming, RefusesBadPlayScriptsAndFaultSteps)
         args.addArray(extra);
         ASSERT_TRUE(sim.start(args));
         EXPECT_EQ(sim.exitCode(), 2) << extra.joinIntoString(" ");
+    }
+}
+
+} // namespace
+} // namespace tova::test
+
+namespace tova::test
+{
+namespace
+{
+
+TEST(TovaSimCommands, ChangeTheBluetoothConnectionAndRefuseWhatTheyCannotDo)
+{
+    sim::SimConfig config;
+    config.portName = "Tova Air 25 USB";
+    sim::BusKeyboard keyboard(config, {});
+    std::atomic<bool> stop{false};
+    struct Row
+    {
+        const char* line;
+        int min, max, current, flags;
+    };
+    const Row rows[] = {
+        {"bt-host 9", 6, 12, 9, 1},           {"bt-connection 16,32,24,3", 16, 32, 24, 3},
+        {"bt-host 99999", 16, 32, 24, 3}, // refused: nothing changes
+        {"bt-connection 1,2", 16, 32, 24, 3}, {"warp 9", 16, 32, 24, 3},
+        {"play 5:100", 16, 32, 24, 3}, // played into an unconnected bus: no effect on the chip
+        {"bt-host 0", 16, 32, 0, 2},
+    };
+    for (const auto& row : rows)
+    {
+        sim::runCommand(keyboard, row.line, 25, 0, stop);
+        keyboard.change(
+            [&](sim::KeyboardSimulator& s)
+            {
+                const auto& chip = s.bluetooth()->state();
+                EXPECT_EQ(chip.intervalMin, row.min) << row.line;
+                EXPECT_EQ(chip.intervalMax, row.max) << row.line;
+                EXPECT_EQ(chip.intervalCurrent, row.current) << row.line;
+                EXPECT_EQ(chip.flags, row.flags) << row.line;
+            });
     }
 }
 

@@ -43,7 +43,8 @@ inline sysex::Reply parse(const Bytes& reply, uint8_t expectedDevice = sysex::kA
 inline Bytes frame(uint8_t device, uint8_t command, const Bytes& payload)
 {
     Bytes m{0xF0, 0x00, 0x20, 0x63, 0x0F, device, command};
-    m.insert(m.end(), payload.begin(), payload.end());
+    for (uint8_t b : payload) // not insert(): GCC 12 warns falsely about a range insert here
+        m.push_back(b);
     m.push_back(0xF7);
     return m;
 }
