@@ -11,6 +11,7 @@ namespace
 constexpr int kMaxWords = 32;
 constexpr size_t kReadPayloadBytes = 1 + packing::kWordBytes; // word count, packed address
 constexpr size_t kWriteHeaderBytes = 2;                       // index, word count
+constexpr uint8_t kRestartKey[] = {0x33, 0x44, 0x55};
 
 // An acknowledged status that the fault settings may replace: a forced non-zero status refuses
 // the request without carrying it out.
@@ -42,6 +43,12 @@ bool KeyboardFirmware::handle(const SysexRequest& request, HandlerContext& conte
         return true;
     case sysex::Command::Reset:
         replies.push_back(reset(request, context));
+        return true;
+    case sysex::Command::RestartBootLoader:
+        // No answer: the keyboard goes away and comes back as its boot loader.
+        if (request.payload != std::vector<uint8_t>(std::begin(kRestartKey), std::end(kRestartKey)))
+            return false;
+        context.afterwards = HandlerContext::Afterwards::RestartIntoBootLoader;
         return true;
     default:
         return false;

@@ -1,14 +1,30 @@
 #include "sim/KeyboardSimulator.h"
 
+#include "sim/LivePlaying.h"
+
 namespace tova::sim
 {
 
 KeyboardSimulator::KeyboardSimulator(SimConfig config)
     : cfg(std::move(config)), kbd(KeyboardModel::fromConfig(cfg)), bank(kbd),
-      firmware(std::make_unique<KeyboardFirmware>(kbd, bank)),
-      bootLoader(isBootLoaderPort(cfg.portName) ? std::make_unique<BootLoader>(kbd) : nullptr)
+      firmware(std::make_unique<KeyboardFirmware>(kbd, bank)), bootLoader(kbd, flash, faults.bootLoader)
 {
+    flash.firmwareVersion = kbd.firmwareVersion;
     faults = cfg.faults;
+    // A keyboard that shows up as its boot loader has no firmware it could start instead.
+    bootLoaderRunning = isBootLoaderPort(cfg.portName);
+    flash.firmwareValid = !bootLoaderRunning;
+    if (kbd.isAir)
+    {
+        BluetoothState initial;
+        initial.firmwareVersion = cfg.btFirmwareVersion;
+        initial.stackVersion = cfg.btStackVersion;
+        initial.intervalMin = uint16_t(cfg.btIntervalMin);
+        initial.intervalMax = uint16_t(cfg.btIntervalMax);
+        initial.intervalCurrent = uint16_t(cfg.btIntervalCurrent);
+        initial.flags = uint8_t(cfg.btFlags);
+        chip = std::make_unique<BluetoothChip>(kbd, initial, faults.bluetooth);
+    }
 }
 
 KeyboardSimulator::~KeyboardSimulator() = default;
@@ -30,7 +46,7 @@ std::vector<std::vector<uint8_t>> KeyboardSimulator::receive(const std::vector<u
     SysexRequest request;
     if (!parseRequest(message, request))
         return {}; // live playing and other traffic get no SysEx answer
-    RequestHandler* handler = handlerFor(request.deviceByte);
+    RequestHandler* handler = handlerFor(request);
     if (handler == nullptr)
         return {};
     // Until the clean requests are used up, the reply faults wait.
@@ -44,7 +60,67 @@ std::vector<std::vector<uint8_t>> KeyboardSimulator::receive(const std::vector<u
         return {};
     if (context.forcedStatusUsed)
         faults.errorStatus = -1;
-    return clean ? replies : applyReplyFaults(std::move(replies));
+    using After = HandlerContext::Afterwards;
+    if (context.afterwards == After::Unplug)
+    {
+        unplug();
+        return {};
+    }
+    if (!clean)
+        replies = applyReplyFaults(std::move(replies));
+    if (context.afterwards == After::RestartIntoBootLoader ||
+        context.afterwards == After::RestartIntoFirmware)
+        restartInto(context.afterwards == After::RestartIntoBootLoader);
+    return replies;
+}
+
+// The keyboard resets and enumerates again under the name of what it runs now. A new firmware
+// version may lay its bank out differently: the bank starts from factory defaults.
+void KeyboardSimulator::restartInto(bool intoBootLoader)
+{
+    held.clear();
+    restarted = true;
+    bootLoaderRunning = intoBootLoader || !flash.firmwareValid;
+    if (bootLoaderRunning)
+    {
+        bootLoader.enter();
+        return;
+    }
+    if (flash.firmwareVersion != kbd.firmwareVersion)
+    {
+        kbd.firmwareVersion = flash.firmwareVersion;
+        bank = RegisterBank(kbd);
+    }
+}
+
+bool KeyboardSimulator::takeRestart()
+{
+    return std::exchange(restarted, false);
+}
+
+juce::String KeyboardSimulator::portName() const
+{
+    if (bootLoaderRunning)
+        return isBootLoaderPort(cfg.portName) ? cfg.portName : juce::String("ZAN BL");
+    if (!isBootLoaderPort(cfg.portName))
+        return cfg.portName;
+    // Configured as a bare boot loader: once programmed it names itself after its model.
+    return juce::String(kbd.isAir ? "Tova Air " : "Tova") + juce::String(kbd.keyCount) +
+           (kbd.isAir ? " USB" : "");
+}
+
+Messages KeyboardSimulator::play(int controlCode, int value) const
+{
+    if (!pluggedIn || bootLoaderRunning)
+        return {};
+    return playControl(bank, controlCode, value);
+}
+
+Messages KeyboardSimulator::release(int controlCode) const
+{
+    if (!pluggedIn || bootLoaderRunning)
+        return {};
+    return releaseControl(bank, controlCode);
 }
 
 bool KeyboardSimulator::acceptsRequest(const std::vector<uint8_t>& message)
@@ -68,14 +144,21 @@ bool KeyboardSimulator::acceptsRequest(const std::vector<uint8_t>& message)
 
 // Requests carry the device byte of the keyboard they are meant for: 0 before identification (and
 // always for the original keyboard), 5 for an Air model's Bluetooth chip.
-RequestHandler* KeyboardSimulator::handlerFor(uint8_t deviceByte)
+// The Bluetooth chip answers only while the keyboard's firmware runs; its programming goes
+// through the keyboard under the keyboard's device byte.
+RequestHandler* KeyboardSimulator::handlerFor(const SysexRequest& request)
 {
+    const uint8_t deviceByte = request.deviceByte;
+    if (bootLoaderRunning)
+        return deviceByte == 0 ? &bootLoader : nullptr;
     if (deviceByte == sysex::kBluetoothDevice)
-        return nullptr; // the Bluetooth chip is not simulated yet
-    if (bootLoader != nullptr)
-        return deviceByte == 0 ? bootLoader.get() : nullptr;
+        return chip.get();
     if (deviceByte != 0 && deviceByte != kbd.deviceByte)
         return nullptr;
+    const auto command = sysex::Command(request.command);
+    if (command == sysex::Command::BtStartUpdate || command == sysex::Command::BtDataBlock ||
+        command == sysex::Command::BtFinishUpdate)
+        return chip.get();
     return firmware.get();
 }
 
@@ -146,7 +229,12 @@ void KeyboardSimulator::unplug()
 
 void KeyboardSimulator::replug()
 {
+    if (pluggedIn)
+        return;
     pluggedIn = true;
+    // Power-up: the boot loader starts the firmware if the flash holds a complete one.
+    restartInto(false);
+    restarted = false; // plugging in is its own re-enumeration
 }
 
 } // namespace tova::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/BluetoothChip.h"
 #include "sim/BootLoader.h"
 #include "sim/KeyboardFirmware.h"
 #include "sim/RegisterBank.h"
@@ -28,6 +29,7 @@ public:
 
     const SimConfig& config() const { return cfg; }
     const KeyboardModel& model() const { return kbd; }
+    float firmwareVersion() const { return kbd.firmwareVersion; } // changes when it is reprogrammed
     int keyCount() const { return kbd.keyCount; }
     bool isAir() const { return kbd.isAir; }
     uint8_t deviceByte() const { return kbd.deviceByte; }
@@ -58,22 +60,55 @@ public:
     juce::StringArray unexpectedRequests;
     std::vector<std::vector<uint8_t>> requestLog; // every message received
 
-    // Unplugging: the keyboard hears and says nothing until it is plugged in again.
+    // Unplugging: the keyboard hears and says nothing until it is plugged in again. Plugged in
+    // again it starts its firmware, or its boot loader when the flash holds no complete firmware
+    // (programming was interrupted after the erase).
     bool isPluggedIn() const { return pluggedIn; }
     void unplug();
     void replug();
+    void powerCycle()
+    {
+        unplug();
+        replug();
+    }
     std::function<void()> onUnplug; // set by the port backend
+
+    // The boot loader. A keyboard runs it after the restart request (0x08), after a power-up with
+    // no complete firmware in flash, or from the start when its configured port is "ZAN BL". Its
+    // port is then named "ZAN BL"; otherwise the keyboard's own name.
+    bool inBootLoader() const { return bootLoaderRunning; }
+    bool hasValidFirmware() const { return flash.firmwareValid; }
+    juce::String portName() const;
+    size_t bootLoaderBytesReceived() const { return bootLoader.bytesReceived(); }
+    // True once after receive() re-enumerated the keyboard (restart into or out of the boot
+    // loader): the ports of its old name are gone; the replies of that receive() were sent
+    // before it went.
+    bool takeRestart();
+
+    // The Bluetooth chip of an Air model; null on other models.
+    BluetoothChip* bluetooth() { return chip.get(); }
+    const BluetoothChip* bluetooth() const { return chip.get(); }
+
+    // Live playing: the messages the keyboard sends when a control is played or let go, by the
+    // assignment in its bank (sim/LivePlaying.h). Control codes: keys 0 .. N-1, then control::*.
+    Messages play(int controlCode, int value) const;
+    Messages release(int controlCode) const;
 
 private:
     bool acceptsRequest(const std::vector<uint8_t>& message);
-    RequestHandler* handlerFor(uint8_t deviceByte);
+    RequestHandler* handlerFor(const SysexRequest& request);
     Messages applyReplyFaults(Messages replies);
+    void restartInto(bool intoBootLoader);
 
     SimConfig cfg;
     KeyboardModel kbd;
     RegisterBank bank;
+    FlashMemory flash;
     std::unique_ptr<KeyboardFirmware> firmware;
-    std::unique_ptr<BootLoader> bootLoader; // set when the keyboard runs its boot loader
+    BootLoader bootLoader;
+    std::unique_ptr<BluetoothChip> chip;
+    bool bootLoaderRunning = false;
+    bool restarted = false;
 
     struct Expectation
     {

@@ -10,10 +10,20 @@ struct HandlerContext
 {
     int forcedStatus = -1;         // >= 0: the next write or reset acknowledge carries this status
     bool forcedStatusUsed = false; // set by the handler that applied it
+
+    // What the keyboard does once its replies are out.
+    enum class Afterwards
+    {
+        Nothing,
+        Unplug,                // the request went unanswered: the keyboard is gone
+        RestartIntoBootLoader, // re-enumerates as the boot loader's port
+        RestartIntoFirmware,   // re-enumerates as the keyboard, running the firmware now in flash
+    };
+    Afterwards afterwards = Afterwards::Nothing;
 };
 
-// One part of the keyboard that answers SysEx requests: the running firmware now; the boot loader
-// and the Air models' Bluetooth chip are further parts of the same shape.
+// One part of the keyboard that answers SysEx requests: the running firmware, the boot loader,
+// the Air models' Bluetooth chip.
 class RequestHandler
 {
 public:

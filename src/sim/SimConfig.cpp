@@ -8,6 +8,7 @@ namespace
 
 constexpr int kMaxPortNameBytes = 64; // the longest name the virtual MIDI bus carries
 constexpr int kMaxLatencyMs = 60000;
+constexpr int kMax14Bit = 0x3FFF;
 
 // Versions travel as three ASCII characters ("1.6"), so only one digit, a dot and one digit fit.
 bool parseVersion(const juce::String& text, float& out)
@@ -35,7 +36,7 @@ bool parseInt(const juce::String& text, int low, int high, int& out)
 bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
                     juce::String& error)
 {
-    if (key == "bl" || key == "fw")
+    if (key == "bl" || key == "fw" || key == "btfw" || key == "btstack")
     {
         float version = 0.0f;
         if (!parseVersion(value, version))
@@ -43,7 +44,61 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
             error = "bad " + key + " version \"" + value + "\" (expected X.Y, e.g. 1.6)";
             return false;
         }
-        (key == "bl" ? config.bootLoaderVersion : config.firmwareVersion) = version;
+        float* targets[] = {&config.bootLoaderVersion, &config.firmwareVersion, &config.btFirmwareVersion,
+                            &config.btStackVersion};
+        *targets[juce::StringArray{"bl", "fw", "btfw", "btstack"}.indexOf(key)] = version;
+        return true;
+    }
+    if (key.startsWith("bl") || key.startsWith("bt"))
+    {
+        auto& faults = key.startsWith("bl") ? config.faults.bootLoader : config.faults.bluetooth;
+        const auto kind = key.substring(2);
+        juce::StringArray numbers;
+        numbers.addTokens(value, "/,", "");
+        int step = 0, status = faults.errorStatus;
+        if (kind == "error")
+        {
+            if (numbers.size() < 1 || numbers.size() > 2 || !parseInt(numbers[0].trim(), 1, 1000000, step) ||
+                (numbers.size() == 2 && !parseInt(numbers[1].trim(), 0, 0x7F, status)))
+            {
+                error = "bad " + key + " \"" + value + "\" (expected STEP or STEP/STATUS, status 0-127)";
+                return false;
+            }
+            faults.errorAtStep = step;
+            faults.errorStatus = status;
+            return true;
+        }
+        if (kind == "drop" || kind == "unplug")
+        {
+            if (!parseInt(value, 1, 1000000, step))
+            {
+                error = "bad " + key + " \"" + value + "\" (expected a " +
+                        (kind == "drop" ? "step" : "block") + " number from 1)";
+                return false;
+            }
+            (kind == "drop" ? faults.dropAtStep : faults.unplugAtBlock) = step;
+            return true;
+        }
+    }
+    if (key == "btconn")
+    {
+        juce::StringArray numbers;
+        numbers.addTokens(value, "/,", "");
+        int v[4] = {};
+        constexpr int kHighest[4] = {kMax14Bit, kMax14Bit, kMax14Bit, 0x7F};
+        bool ok = numbers.size() == 4;
+        for (int i = 0; ok && i < 4; ++i)
+            ok = parseInt(numbers[i].trim(), 0, kHighest[i], v[i]);
+        if (!ok)
+        {
+            error = "bad Bluetooth connection \"" + value +
+                    "\" (expected MIN/MAX/CURRENT/FLAGS: intervals 0-16383, flags 0-127)";
+            return false;
+        }
+        config.btIntervalMin = v[0];
+        config.btIntervalMax = v[1];
+        config.btIntervalCurrent = v[2];
+        config.btFlags = v[3];
         return true;
     }
     if (key == "serial")
@@ -117,8 +172,8 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
     }
     error =
         "unknown option \"" + key +
-        "\" (expected bl, fw, serial, latency, keys, air, drop, late, duplicate, checksum, status, unplug "
-        "or from)";
+        "\" (expected bl, fw, serial, latency, keys, air, btfw, btstack, btconn, blerror, bldrop, blunplug, "
+        "bterror, btdrop, btunplug, drop, late, duplicate, checksum, status, unplug or from)";
     return false;
 }
 

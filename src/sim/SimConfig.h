@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/ProgrammingFaults.h"
+
 #include <juce_core/juce_core.h>
 
 namespace tova::sim
@@ -15,6 +17,8 @@ struct SimFaults
     int errorStatus = -1;         // the next write/reset acknowledge carries this status (then -1)
     int unplugAfterRequests = -1; // unplug when the n-th further request arrives, unanswered
     int cleanRequests = 0;        // the reply faults above wait until n more requests were answered
+    ProgrammingFaults bootLoader; // firmware programming through the boot loader
+    ProgrammingFaults bluetooth;  // the Bluetooth chip's programming (Air models)
 };
 
 // What a simulated keyboard is: the port name the editor sees, its versions, serial and speed.
@@ -31,17 +35,29 @@ struct SimConfig
     int keyCount = 0;    // 0 = from the port name; else 25 or 37
     int air = -1;        // -1 = from the port name; else 0 or 1
     SimFaults faults;    // what goes wrong, from the start
+
+    // An Air model's Bluetooth chip: versions, connection intervals (units of 1.25 ms, 0-16383)
+    // and flags (bit 0 connected, bit 1 advertising).
+    float btFirmwareVersion = 1.2f;
+    float btStackVersion = 3.1f;
+    int btIntervalMin = 6;
+    int btIntervalMax = 12;
+    int btIntervalCurrent = 0;
+    int btFlags = 2;
 };
 
-// Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37
-// and air=0|1, and the faults drop=N, late=N, duplicate=N, checksum=N, status=S, unplug=N, from=N:
-// the reply faults start with the from-th request, 1 being the identity request; unplug=N unplugs
-// when the N-th request arrives). Returns false with the reason in error when the text is malformed; out is
-// then left as it was.
+// Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37,
+// air=0|1, for the Bluetooth chip btfw=X.Y, btstack=X.Y, btconn=MIN/MAX/CURRENT/FLAGS, and the
+// programming faults blerror=STEP/STATUS, bldrop=STEP, blunplug=BLOCK and bterror, btdrop,
+// btunplug the same for the Bluetooth chip; and the reply faults drop=N, late=N, duplicate=N,
+// checksum=N, status=S, unplug=N, from=N: the reply faults start with the from-th request, 1
+// being the identity request; unplug=N unplugs when the N-th request arrives). Returns false
+// with the reason in error when the text is malformed; out is then left as it was.
 bool parseSimulatedKeyboard(const juce::String& simulated, SimConfig& out, juce::String& error);
 
-// One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air", or a
-// fault); tova-sim's
+// One option of a --simulate description, by key ("bl", "fw", "serial", "latency", "keys", "air",
+// "btfw", "btstack", "btconn", a reply or programming fault; their numbers may also be separated by
+// commas); tova-sim's
 // command line uses the same checks.
 bool applySimOption(const juce::String& key, const juce::String& value, SimConfig& config,
                     juce::String& error);

@@ -1,5 +1,7 @@
 // tova-sim: one simulated keyboard on the virtual MIDI bus.
 #include "sim/BusKeyboard.h"
+#include "sim/LivePlaying.h"
+#include "sim/SimControl.h"
 
 #include "core/CommandLine.h"
 
@@ -22,17 +24,47 @@ extern "C" void onStopSignal(int)
 
 const char* const kUsage =
     "usage: tova-sim --midi-bus PATH --model NAME [--bl X.Y] [--fw X.Y] [--serial HEX24] [--latency-ms N]\n"
+    "                [--keys 25|37] [--air 0|1]\n"
     "                [--drop-replies N] [--late-replies N] [--late-ms MS] [--duplicate-replies N]\n"
     "                [--bad-checksum-replies N] [--error-status S] [--unplug-after N] [--replug-ms MS]\n"
+    "                [--bl-error-step N] [--bl-error-status S] [--bl-drop-step N] [--bl-unplug-block N]\n"
+    "                [--bt-fw X.Y] [--bt-stack X.Y] [--bt-connection MIN,MAX,CURRENT,FLAGS]\n"
+    "                [--bt-error-step N] [--bt-error-status S] [--bt-drop-step N] [--bt-unplug-block N]\n"
+    "                [--play SCRIPT] [--demo-play] [--play-after-ms MS] [--play-gap-ms MS] [--commands]\n"
     "                [--connect-wait S] [--verbose]\n"
     "\n"
     "Plugs one simulated keyboard into the virtual MIDI bus at PATH, under the port name NAME\n"
-    "(\"Tova37\", \"Tova25\", \"Tova Air 25 BLE\", \"Tova Air 37 USB\", \"Tova\", ...), and answers the\n"
-    "editor until the editor closes the bus or tova-sim is stopped (SIGINT, SIGTERM).\n"
+    "(\"Tova37\", \"Tova25\", \"Tova Air 25 BLE\", \"Tova Air 37 USB\", \"Tova\", \"ZAN BL\", ...), and "
+    "answers\n"
+    "the editor until the editor closes the bus or tova-sim is stopped (SIGINT, SIGTERM).\n"
     "\n"
     "Faults: the next N replies are lost, held back for --late-ms (default 4000), sent twice, or sent\n"
     "with a bad checksum (reads); the next write or reset is acknowledged with status S; the keyboard\n"
     "unplugs when the N-th request arrives, and plugs in again after --replug-ms if given.\n"
+    "\n"
+    "Firmware programming: the restart request reconnects the keyboard as \"ZAN BL\"; its boot loader\n"
+    "takes start, erase, blocks and finish, checks the image (first word, version marker for its boot\n"
+    "loader) and reconnects under NAME with the image's version. An erased keyboard whose programming\n"
+    "was cut short comes back as \"ZAN BL\". A model named \"ZAN BL\" (its model given by --keys and\n"
+    "--air, else taken from NAME) starts without a firmware. Programming faults count the steps of one\n"
+    "session (1 = start, then erase, each block, finish) and fire once: --bl-error-step refuses step N\n"
+    "with --bl-error-status (default 7), --bl-drop-step loses its acknowledge, --bl-unplug-block\n"
+    "unplugs at the N-th block. The --bt-... faults do the same for the Bluetooth chip's programming\n"
+    "(1 = start, then each block, finish).\n"
+    "\n"
+    "Bluetooth chip (Air models): firmware and stack versions (default 1.2 and 3.1) and the connection\n"
+    "it reports: intervals in units of 1.25 ms (0-16383; CURRENT 0 = no host) and flags (bit 0\n"
+    "connected, bit 1 advertising); default 6,12,0,2.\n"
+    "\n"
+    "Live playing: --play-after-ms (default 500) after the editor's first request, the keyboard plays\n"
+    "SCRIPT, steps --play-gap-ms apart (default 100), each sending what the control's assignment says.\n"
+    "A step is CONTROL:VALUE, with CONTROL a key 0-36 or pitch-, pitch+, mod, expr, oct+, oct-,\n"
+    "sustain, pedal, and VALUE 0-127 (a note at 0 is a note off) or off (let go), e.g.\n"
+    "--play \"5:100,5:off\". --demo-play plays a short phrase of keys, pitch bend, modulation, sustain.\n"
+    "\n"
+    "--commands reads lines from standard input while connected: \"play SCRIPT\", \"demo\",\n"
+    "\"bt-host INTERVAL\" (a BLE host connects at INTERVAL; 0 = it leaves), \"bt-connection\n"
+    "MIN,MAX,CURRENT,FLAGS\".\n"
     "\n"
     "It keeps trying to connect for --connect-wait seconds (default 5) when nobody listens yet.\n"
     "\n"
@@ -52,6 +84,10 @@ struct Arguments
     tova::sim::KeyboardSimulator::Faults faults;
     bool help = false;
     double connectWaitSeconds = 5.0;
+    std::vector<tova::sim::PlayStep> play;
+    int playAfterMs = 500;
+    int playGapMs = 100;
+    bool commands = false;
 };
 
 using tova::OptionKind;
@@ -68,7 +104,34 @@ struct SharedFlag
     const char* key;
 };
 constexpr SharedFlag kSharedFlags[] = {
-    {"--bl", "bl"}, {"--fw", "fw"}, {"--serial", "serial"}, {"--latency-ms", "latency"}};
+    {"--bl", "bl"},
+    {"--fw", "fw"},
+    {"--serial", "serial"},
+    {"--latency-ms", "latency"},
+    {"--bt-fw", "btfw"},
+    {"--bt-stack", "btstack"},
+    {"--bt-connection", "btconn"},
+    {"--keys", "keys"},
+    {"--air", "air"},
+};
+
+using tova::sim::ProgrammingFaults;
+struct ProgrammingFaultFlag
+{
+    const char* flag;
+    ProgrammingFaults Faults::*machine;
+    int ProgrammingFaults::*fault;
+};
+constexpr ProgrammingFaultFlag kProgrammingFaultFlags[] = {
+    {"--bl-error-step", &Faults::bootLoader, &ProgrammingFaults::errorAtStep},
+    {"--bl-error-status", &Faults::bootLoader, &ProgrammingFaults::errorStatus},
+    {"--bl-drop-step", &Faults::bootLoader, &ProgrammingFaults::dropAtStep},
+    {"--bl-unplug-block", &Faults::bootLoader, &ProgrammingFaults::unplugAtBlock},
+    {"--bt-error-step", &Faults::bluetooth, &ProgrammingFaults::errorAtStep},
+    {"--bt-error-status", &Faults::bluetooth, &ProgrammingFaults::errorStatus},
+    {"--bt-drop-step", &Faults::bluetooth, &ProgrammingFaults::dropAtStep},
+    {"--bt-unplug-block", &Faults::bluetooth, &ProgrammingFaults::unplugAtBlock},
+};
 
 struct FaultFlag
 {
@@ -103,6 +166,24 @@ const tova::CommandLine& commandLine()
         {"--late-ms", OptionKind::Integer, 0, kMaxDelayMs, "a time in ms"},
         {"--replug-ms", OptionKind::Integer, 0, kMaxDelayMs, "a time in ms"},
         {"--connect-wait", OptionKind::Decimal, 0, kMaxConnectWaitSeconds, "a number of seconds"},
+        {"--keys", OptionKind::Text},
+        {"--air", OptionKind::Text},
+        {"--bt-fw", OptionKind::Text},
+        {"--bt-stack", OptionKind::Text},
+        {"--bt-connection", OptionKind::Text},
+        {"--bl-error-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},
+        {"--bl-error-status", OptionKind::Integer, 0, 127, "a status"},
+        {"--bl-drop-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},
+        {"--bl-unplug-block", OptionKind::Integer, 1, kMaxFaultCount, "a block number"},
+        {"--bt-error-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},
+        {"--bt-error-status", OptionKind::Integer, 0, 127, "a status"},
+        {"--bt-drop-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},
+        {"--bt-unplug-block", OptionKind::Integer, 1, kMaxFaultCount, "a block number"},
+        {"--play", OptionKind::NonEmptyText},
+        {"--demo-play"},
+        {"--play-after-ms", OptionKind::Integer, 0, kMaxDelayMs, "a time in ms"},
+        {"--play-gap-ms", OptionKind::Integer, 0, kMaxDelayMs, "a time in ms"},
+        {"--commands"},
     });
     return line;
 }
@@ -131,6 +212,14 @@ juce::String parseArguments(int argc, char** argv, Arguments& args)
     args.options.replugMs = int(parsed.integer("--replug-ms", args.options.replugMs));
     for (const auto& f : kFaultFlags)
         args.faults.*(f.fault) = int(parsed.integer(f.flag, args.faults.*(f.fault)));
+    for (const auto& f : kProgrammingFaultFlags)
+    {
+        int& value = args.faults.*(f.machine).*(f.fault);
+        value = int(parsed.integer(f.flag, value));
+    }
+    args.playAfterMs = int(parsed.integer("--play-after-ms", args.playAfterMs));
+    args.playGapMs = int(parsed.integer("--play-gap-ms", args.playGapMs));
+    args.commands = parsed.has("--commands");
     for (const auto& f : kSharedFlags)
     {
         juce::String error;
@@ -147,6 +236,14 @@ juce::String parseArguments(int argc, char** argv, Arguments& args)
     if (model.containsChar(',') || !tova::sim::parseSimulatedKeyboard(model, named, error))
         return "bad model name \"" + model + "\"" + (error.isEmpty() ? juce::String() : ": " + error);
     args.config.portName = named.portName;
+    if (parsed.has("--play") && parsed.has("--demo-play"))
+        return "--play and --demo-play exclude each other";
+    if (parsed.has("--demo-play"))
+        args.play = tova::sim::demoPhrase();
+    const int keyCount = tova::sim::KeyboardModel::fromConfig(args.config).keyCount;
+    if (parsed.has("--play") &&
+        !tova::sim::parsePlayScript(parsed.text("--play"), keyCount, args.play, error))
+        return "bad --play script: " + error;
     return {};
 }
 
@@ -183,8 +280,23 @@ int main(int argc, char** argv)
         std::cerr << "tova-sim: cannot connect to the MIDI bus at " << args.busPath << "\n";
         return 1;
     }
+    tova::sim::CommandReader commands;
+    const int keyCount = tova::sim::KeyboardModel::fromConfig(args.config).keyCount;
+    if (args.commands)
+        commands.start();
+    if (!args.play.empty())
+    {
+        // Played into the void until the editor listens: wait for its first request.
+        while (!stopRequested && !keyboard.waitUntilAsked(50) && !keyboard.waitUntilFinished(0))
+        {
+        }
+        if (tova::sim::pause(args.playAfterMs, stopRequested))
+            tova::sim::playSteps(keyboard, args.play, args.playGapMs, stopRequested);
+    }
     while (!stopRequested && !keyboard.waitUntilFinished(50))
     {
+        for (const auto& line : commands.take())
+            tova::sim::runCommand(keyboard, line, keyCount, args.playGapMs, stopRequested);
     }
     keyboard.disconnect();
     return keyboard.exitCode();

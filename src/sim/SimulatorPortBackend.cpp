@@ -19,7 +19,8 @@ struct InputSlot
 struct SimKeyboard
 {
     std::unique_ptr<KeyboardSimulator> sim;
-    int generation = 0; // bumped at every unplug: ports opened before it stay silent
+    int generation = 0; // bumped at every unplug and restart: ports opened before it stay silent
+    int flushing = -1;  // the generation before a restart: its replies already sent still arrive
     std::vector<std::pair<InputSlot*, int>> inputs; // open input ports and the generation they opened
 };
 
@@ -64,10 +65,18 @@ struct SimulatorPortBackend::State
         return kb.generation == generation && kb.sim->isPluggedIn();
     }
 
+    // Replies the keyboard sent before it restarted were on their way: they still reach the ports
+    // they were sent to.
+    bool isDeliverable(int k, int generation) const
+    {
+        const auto& kb = *keyboards[size_t(k)];
+        return isLive(k, generation) || (kb.flushing == generation && kb.sim->isPluggedIn());
+    }
+
     void deliverNow(int k, int generation, const std::vector<uint8_t>& bytes)
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
-        if (!isLive(k, generation))
+        if (!isDeliverable(k, generation))
             return;
         const auto message = toMidiMessage(bytes);
         const auto inputs = keyboards[size_t(k)]->inputs; // a callback may close its own port
@@ -122,11 +131,22 @@ struct SimulatorPortBackend::State
         const auto* raw = message.getRawData();
         const std::vector<uint8_t> bytes(raw, raw + message.getRawDataSize());
         route(k, keyboards[size_t(k)]->sim->receive(bytes));
+        if (keyboards[size_t(k)]->sim->takeRestart())
+            keyboardRestarted(k);
+    }
+
+    // The keyboard re-enumerated under another name: its open ports go silent, the list shows the
+    // new name at once.
+    void keyboardRestarted(int k)
+    {
+        auto& kb = *keyboards[size_t(k)];
+        kb.flushing = kb.generation++;
     }
 
     void keyboardUnplugged(int k)
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
+        keyboards[size_t(k)]->flushing = -1;
         ++keyboards[size_t(k)]->generation;
         pending.erase(
             std::remove_if(pending.begin(), pending.end(), [k](const Pending& p) { return p.keyboard == k; }),
@@ -241,7 +261,7 @@ int SimulatorPortBackend::deliverPending()
     batch.swap(state->pending); // what the callbacks cause waits for the next call
     int delivered = 0;
     for (const auto& p : batch)
-        if (state->isLive(p.keyboard, p.generation))
+        if (state->isDeliverable(p.keyboard, p.generation))
         {
             state->deliverNow(p.keyboard, p.generation, p.bytes);
             ++delivered;
@@ -270,13 +290,25 @@ void SimulatorPortBackend::sendFromKeyboard(int i, const std::vector<std::vector
         state->route(i, messages);
 }
 
+void SimulatorPortBackend::play(int i, int controlCode, int value)
+{
+    std::lock_guard<std::recursive_mutex> lock(state->mutex);
+    sendFromKeyboard(i, state->keyboards.at(size_t(i))->sim->play(controlCode, value));
+}
+
+void SimulatorPortBackend::release(int i, int controlCode)
+{
+    std::lock_guard<std::recursive_mutex> lock(state->mutex);
+    sendFromKeyboard(i, state->keyboards.at(size_t(i))->sim->release(controlCode));
+}
+
 juce::StringArray SimulatorPortBackend::inputNames()
 {
     std::lock_guard<std::recursive_mutex> lock(state->mutex);
     juce::StringArray names;
     for (const auto& kb : state->keyboards)
         if (kb->sim->isPluggedIn())
-            names.add(kb->sim->config().portName);
+            names.add(kb->sim->portName());
     return names;
 }
 

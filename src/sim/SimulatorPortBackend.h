@@ -37,6 +37,10 @@ public:
     int releaseLate(int i);
     // Messages the keyboard sends of its own accord, delivered as its replies are.
     void sendFromKeyboard(int i, const std::vector<std::vector<uint8_t>>& messages);
+    // Live playing: keyboard i plays or lets go of a control (codes as KeyboardSimulator::play)
+    // and sends what its assignment says, delivered as its replies are.
+    void play(int i, int controlCode, int value);
+    void release(int i, int controlCode);
 
     juce::String backendName() const override { return "simulator"; }
     juce::StringArray inputNames() override;

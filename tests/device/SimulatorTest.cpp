@@ -480,9 +480,9 @@ TEST(SimulatorRequests, StaysSilentForWhatItDoesNotHandle)
     auto sim = makeSim("Tova Air 37 BLE");
     const Bytes silent[] = {
         frame(2, 0x00, {}),                               // identity for another keyboard's device byte
-        frame(5, 0x14, {}),                               // the Bluetooth chip (not simulated)
+        frame(5, 0x13, {}),                               // not a request of the Bluetooth chip
         frame(4, 0x01, {0x7A, 0x7C, 0x55}),               // boot-loader commands
-        frame(4, 0x08, {0x33, 0x44, 0x55}),               // restart into the boot loader
+        frame(4, 0x08, {0x33, 0x44, 0x56}),               // restart with a wrong key
         frame(4, 0x0F, {0x33}),                           // motion sensor
         frame(4, 0x1F, {}),                               // no such command
         frame(4, 0x40, {}),                               // a reply, not a request
