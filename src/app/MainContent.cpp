@@ -4,6 +4,7 @@
 #include "app/PageClasses.h"
 #include "app/SettingsFileCheck.h"
 #include "core/Palette.h"
+#include "core/RegisterGroup.h"
 #include "device/MidiController.h"
 
 namespace tova
@@ -351,31 +352,22 @@ void MainContent::clearResetSerial()
 
 RegisterOwner* MainContent::ownerForRegister(int index)
 {
-    const auto& map = midi->map();
-    if (!map.isPresent(index))
-        return nullptr;
-
     auto ownerOn = [this](Tab tab) { return dynamic_cast<RegisterOwner*>(getPage(tab)); };
-    auto in = [index](uint8_t first, int count)
-    { return first != kAbsent && index >= first && index < first + count; };
-    const auto id = midi->identity();
-    const bool pedals = versionAbove(id.bootLoaderVersion, 1.5) && !id.isAir;
-
-    for (auto reg : {map.regNoteToNoteLockTime, map.regNoteOnToNoteOffTime, map.regNoteToAftertouchLockTime,
-                     map.regAftertouchPeriodTime, map.regModPitchPeriodTime, map.regSmoothNoteTriggerTime})
-        if (reg != kAbsent && index == reg)
-            return ownerOn(Tab::Timings);
-    if (map.regMiscOptions != kAbsent && index == map.regMiscOptions)
-        return versionAbove(id.bootLoaderVersion, 1.5) ? ownerOn(Tab::Misc) : nullptr;
-    if (in(map.regGain, map.padControlCount) || (pedals && index == map.regExprPedalGain) ||
-        index == map.regNoiseFloor || index == map.regAdcFilter)
+    switch (registerGroup(midi->map(), midi->identity(), index))
+    {
+    case RegisterGroup::Timings:
+        return ownerOn(Tab::Timings);
+    case RegisterGroup::Misc:
+        return ownerOn(Tab::Misc);
+    case RegisterGroup::Sensitivity:
         return ownerOn(Tab::Sensitivity);
-    if (in(map.regAssign, map.controlCount) || index == map.regMidiConfig)
+    case RegisterGroup::Assignments:
         return ownerOn(Tab::Assignments);
-    for (auto reg : {map.regVelocityCurveIndex, map.regOnOffCurveValue, map.regUserCurve1, map.regUserCurve2,
-                     map.regUserCurve3, map.regUserCurve4, map.regAftertouchCurve})
-        if (reg != kAbsent && index == reg)
-            return ownerOn(Tab::Curves);
+    case RegisterGroup::Curves:
+        return ownerOn(Tab::Curves);
+    case RegisterGroup::None:
+        break;
+    }
     return nullptr;
 }
 

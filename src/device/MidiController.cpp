@@ -1,5 +1,6 @@
 #include "device/MidiController.h"
 
+#include "core/FullReadList.h"
 #include "core/LinkCode.h"
 
 namespace tova
@@ -740,45 +741,7 @@ void MidiController::readAllRegisters()
 
 std::vector<int> MidiController::fullRegisterList()
 {
-    const auto& m = registerMap;
-    const auto& id = currentIdentity;
-    const int n = id.keyCount;
-    const bool pedals = versionAbove(id.bootLoaderVersion, 1.5) && !id.isAir;
-    std::vector<int> list{m.regNoiseFloor, m.regAdcFilter};
-    for (int c = 0; c <= n + 2; ++c)
-        list.push_back(m.gainRegister(c));
-    if (pedals)
-        list.push_back(m.regExprPedalGain);
-    if (versionAbove(id.bootLoaderVersion, 1.5))
-        list.push_back(m.regMiscOptions);
-    for (auto r :
-         {m.regNoteToNoteLockTime, m.regNoteOnToNoteOffTime, m.regNoteToAftertouchLockTime,
-          m.regAftertouchPeriodTime, m.regModPitchPeriodTime, m.regSmoothNoteTriggerTime, m.regMidiConfig})
-        list.push_back(r);
-    if (versionAbove(id.firmwareVersion, 1.15))
-    {
-        for (int c = 0; c <= n + 2; ++c)
-            list.push_back(m.assignRegister(c));
-        for (auto c : {m.ctlOctUp, m.ctlOctDown, m.ctlSustain})
-            list.push_back(m.assignRegister(c));
-        if (pedals)
-        {
-            list.push_back(m.assignRegister(m.ctlSustainPedal));
-            list.push_back(m.assignRegister(m.ctlExprPedal));
-        }
-    }
-    if (double(id.firmwareVersion) < 1.15)
-        list.push_back(m.regVelocityCurveIndex);
-    for (auto r : {m.regUserCurve1, m.regUserCurve2, m.regUserCurve3, m.regUserCurve4})
-        list.push_back(r);
-    if (versionAbove(id.firmwareVersion, 1.15))
-        list.push_back(m.regOnOffCurveValue);
-    if (versionAbove(id.firmwareVersion, 2.05))
-        list.push_back(m.regAftertouchCurve);
-
-    // A register the map does not have (kAbsent) cannot be read; it is never listed.
-    list.erase(std::remove_if(list.begin(), list.end(), [&](int r) { return !m.isPresent(r); }), list.end());
-    return list;
+    return tova::fullRegisterList(registerMap, currentIdentity);
 }
 
 //==============================================================================
