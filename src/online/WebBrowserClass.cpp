@@ -51,6 +51,12 @@ public:
         return false; // the page shows its own explanation instead of the engine's
     }
 
+    // A link that asks for a window of its own opens in the system's browser.
+    void newWindowAttemptingToLoad(const juce::String& url) override
+    {
+        juce::URL(url).launchInDefaultBrowser();
+    }
+
     // The embedded engine works in a child window only while it runs: no child, no engine.
     bool isRunning() const { return getNumChildComponents() > 0; }
 

@@ -158,7 +158,7 @@ TEST(UsageLog, TheSettingTurnsItOff)
         SCOPED_TRACE(c.value);
         juce::StringPairArray settings;
         settings.set(UsageReporter::kSettingKey, c.value);
-        Window w{{"Tova37"}, Window::Delivery::Immediate, settings};
+        Window w({"Tova37"}, Window::Delivery::Immediate, settings);
         w.connect();
         EXPECT_EQ(w.usageLogs.size(), c.sent ? 1u : 0u);
     }
@@ -168,7 +168,7 @@ TEST(UsageLog, TheSettingsServerAddressIsUsed)
 {
     juce::StringPairArray settings;
     settings.set("serverAddress", "http://updates.example:81");
-    Window w{{"Tova37"}, Window::Delivery::Immediate, settings};
+    Window w({"Tova37"}, Window::Delivery::Immediate, settings);
     w.connect();
     ASSERT_EQ(w.usageLogs.size(), 1u);
     EXPECT_EQ(w.usageLogs[0].url.toString(false), "http://updates.example:81/iosApp/simpleLogFromApp.php");
