@@ -10,7 +10,7 @@ set(TOVA_JUCE_DEFINITIONS
     JUCE_REPORT_APP_USAGE=0
     JUCE_USE_DARK_SPLASH_SCREEN=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_WEB_BROWSER=0
+    JUCE_WEB_BROWSER=1
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_ALSA=1
@@ -44,6 +44,14 @@ if(NOT TOVA_FUZZ)
     # Debian's JUCE decodes images with the system's libpng and libjpeg, and fetches with curl.
     target_link_libraries(tova_juce_app PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS
         juce::pkgconfig_JUCE_CURL_LINUX_DEPS)
+    # The embedded browser: juce_gui_extra compiles against GTK 3 and WebKitGTK's headers, and on
+    # Linux runs the browser in a child process (this executable started again) that opens both
+    # libraries itself the first time a page is shown. Only their headers are used here: linking
+    # them would load the whole web engine at every start, also where no page is ever shown.
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(TOVA_WEBKIT REQUIRED webkit2gtk-4.0 gtk+-3.0)
+    target_include_directories(tova_juce_app SYSTEM PRIVATE ${TOVA_WEBKIT_INCLUDE_DIRS})
+    target_compile_options(tova_juce_app PRIVATE ${TOVA_WEBKIT_CFLAGS_OTHER})
 endif()
 
 # Headers and settings of the modules, without their code: for our own static libraries.

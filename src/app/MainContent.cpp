@@ -5,7 +5,9 @@
 #include "app/SettingsFileCheck.h"
 #include "core/Palette.h"
 #include "core/RegisterGroup.h"
+#include "core/ServerRequests.h"
 #include "device/MidiController.h"
+#include "online/UsageReporter.h"
 
 namespace tova
 {
@@ -119,6 +121,17 @@ MainContent::MainContent(const Options& options)
     }
 
     progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(palette::kOrange));
+
+    // The online services: the server from the settings, the usage log unless turned off there.
+    const auto setting = [this](const char* key) -> juce::String
+    { return settingsFile != nullptr ? settingsFile->getValue(key) : juce::String(); };
+    const auto server = serverBaseAddress({}, setting("serverAddress"));
+    usageReporter =
+        std::make_unique<UsageReporter>(server, setting(UsageReporter::kSettingKey),
+                                        [this](const juce::String& title, const juce::String& text)
+                                        { showMessageBox(MessageIcon::Warning, title, text); });
+    for (auto* page : {getHelpPage(), getWebsitePage()})
+        page->setServerBase(server);
 
     // 7. The controller: this component is its host from now on.
     if (options.controller != nullptr)
@@ -437,7 +450,10 @@ void MainContent::refreshConnectionState()
 
 void MainContent::keyboardIdentified() {}
 
-void MainContent::fullReadFinished() {}
+void MainContent::fullReadFinished()
+{
+    usageReporter->sendUsageLog(*midi);
+}
 
 void MainContent::showMessageBox(MessageIcon icon, const juce::String& title, const juce::String& text)
 {
@@ -473,8 +489,14 @@ void MainContent::factoryResetAfterUpgrade()
 
 void MainContent::connectionReset()
 {
+    usageReporter->connectionReset();
     if (auto* bluetooth = getBluetoothPanel())
         bluetooth->connectionReset();
+}
+
+void MainContent::markHelpPageNotLoaded()
+{
+    getHelpPage()->markNotLoaded();
 }
 
 void MainContent::showBluetoothResult(const juce::String& text)
@@ -514,14 +536,10 @@ void MainContent::currentTabChanged(int newIndex)
             bluetooth->tabShown();
         break;
     case Tab::Help:
-        if (!helpLoaded)
-            if (auto* page = getHelpPage())
-                helpLoaded = page->load();
+        getHelpPage()->load();
         break;
     case Tab::Website:
-        if (!websiteLoaded)
-            if (auto* page = getWebsitePage())
-                websiteLoaded = page->load();
+        getWebsitePage()->load();
         break;
     default:
         break;

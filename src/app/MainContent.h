@@ -22,6 +22,7 @@ class TimingClass;
 class MiscClass;
 class BluetoothClass;
 class WebBrowserClass;
+class UsageReporter;
 
 // The tab pages in the order of the tab bar.
 enum class Tab
@@ -121,8 +122,10 @@ public:
     // A Bluetooth result is one more "Tova Info" box, and its end brings the buttons back.
     void showBluetoothResult(const juce::String& text) override;
     void bluetoothUpdateEnded() override { updateButtonStates(); }
-    void markHelpPageNotLoaded() override { helpLoaded = false; }
+    void markHelpPageNotLoaded() override;
     void hideDoNotDisconnect() override;
+
+    UsageReporter& getUsageReporter() const { return *usageReporter; }
 
     // Tests set this to see message boxes instead of opening them.
     std::function<void(MessageIcon, const juce::String& title, const juce::String& text)> messageBoxHook;
@@ -148,7 +151,7 @@ private:
     std::unique_ptr<juce::Label> labelHideTab;
     std::unique_ptr<juce::ProgressBar> progressBar;
     juce::String busyBarText;
-    bool helpLoaded = false, websiteLoaded = false;
+    std::unique_ptr<UsageReporter> usageReporter;
     std::unique_ptr<juce::PropertiesFile> ownSettingsFile; // Options::settingsFile
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContent)

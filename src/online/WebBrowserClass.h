@@ -2,13 +2,22 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
+
 namespace tova
 {
 
 class PanelContext;
 
-// The help page and the maker's web site, shown in the last two tabs. The pages are loaded the
-// first time their tab is shown; the browser itself comes with the online work.
+// The help page and the maker's web site, shown in the last two tabs. A page is loaded when its
+// tab is shown and it is not loaded yet: a page that failed never counts as loaded, so it is
+// asked for again the next time, and identifying a keyboard makes the help page (chosen by the
+// keyboard's versions) not loaded again.
+//
+// The embedded browser is made at the first load, not with the window: on Linux it is a web
+// engine in a child process (the program started again), whose start would otherwise delay every
+// start of the editor, also when no page is ever shown.
 class WebBrowserClass : public juce::Component
 {
 public:
@@ -19,15 +28,53 @@ public:
     };
 
     WebBrowserClass(PanelContext* owner, Page page);
+    ~WebBrowserClass() override;
 
     Page page() const { return which; }
 
-    // Starts loading the page; true once it is on its way (the tab then never loads it again).
-    bool load() { return false; }
+    // The server below which both pages live (a base address ending in "/").
+    void setServerBase(const juce::String& base) { serverBase = base; }
+    // The page's address as it would be loaded now: the help page's carries the connected
+    // keyboard's versions (the controller's defaults with none).
+    juce::String address() const;
+
+    // The tab was shown: loads the page unless it is loaded. True when a load was started.
+    bool load();
+    // The help page's versions changed: it is loaded again the next time its tab is shown.
+    void markNotLoaded();
+    bool isPageLoaded() const { return pageLoaded; }
+
+    // The browser's reports, on the message thread: a page finished, or could not be fetched.
+    void pageFinishedLoading(const juce::String& url);
+    void pageLoadFailed(const juce::String& error);
+
+    // Replaces the embedded browser: tests see the addresses it would have been asked to load.
+    std::function<void(const juce::String& address)> openHook;
+
+    // What the page shows instead of the browser (no browser, or the page failed), "" when the
+    // browser shows the page itself.
+    juce::String statusText() const { return status.isVisible() ? status.getText() : juce::String(); }
+
+    void resized() override;
 
 private:
+    class Browser;
+
+    void open(const juce::String& url);
+    bool makeBrowser();
+    void showStatus(const juce::String& text);
+
     PanelContext* owner;
     Page which;
+    juce::String serverBase;
+    juce::String requested; // the address of the load in progress, "" when none counts
+    bool pageLoaded = false;
+    std::unique_ptr<Browser> browser;
+    bool browserTried = false;
+    juce::Label status;
+    juce::HyperlinkButton systemBrowserLink;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(WebBrowserClass)
 };
 
 } // namespace tova

@@ -55,10 +55,18 @@ void dropConnection(httplib::Response& response)
                                   [](size_t, size_t, httplib::DataSink&) { return false; });
 }
 
+// The pages are shown in the editor's embedded browser: one small style, no scripts, no images.
+constexpr const char* kStyle =
+    "<style>body{font-family:Arial,sans-serif;margin:24px 40px;color:#222;background:#f4f4f4}"
+    "h1{color:#ff7300;font-size:24px;border-bottom:2px solid #ff7300;padding-bottom:6px}"
+    "h2{font-size:17px;margin-top:22px}p,li{font-size:14px;line-height:1.45}"
+    "table{border-collapse:collapse;font-size:13px}td{border:1px solid #ccc;padding:3px 10px}"
+    "a{color:#c45800}</style>";
+
 juce::String page(const juce::String& title, const juce::String& body)
 {
-    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
-           "</title></head>\n<body><h1>" + escapeHtml(title) + "</h1>\n" + body + "</body></html>\n";
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) + "</title>" +
+           kStyle + "</head>\n<body><h1>" + escapeHtml(title) + "</h1>\n" + body + "</body></html>\n";
 }
 
 void checkFirmware(const ServerSettings& settings, const httplib::Request& request,
@@ -154,12 +162,24 @@ void helpPage(const httplib::Request& request, httplib::Response& response)
     juce::String rows;
     for (const auto* name : {"appVer", "Lang", "system", "fwVer", "blVer", "soft"})
         rows << "<tr><td>" << name << "</td><td>" << escapeHtml(param(request, name)) << "</td></tr>\n";
-    answer(response,
-           page("Tova Rizi help", "<p>Connect a Tova keyboard, then edit its settings on the tabs above. The "
-                                  "Device tab updates its "
-                                  "firmware.</p>\n<table>\n" +
-                                      rows + "</table>\n"),
-           kHtml);
+    answer(
+        response,
+        page("Tova Rizi help",
+             "<p>Connect a Tova keyboard with its USB cable: the editor finds it, reads all of its settings "
+             "and shows them on the tabs above. Every change is written to the keyboard at once.</p>\n"
+             "<h2>The tabs</h2><ul>\n"
+             "<li><b>Tova</b>: the connected keyboard, its firmware update, factory reset and preset "
+             "files.</li>\n"
+             "<li><b>Velocity Curves</b>: the key velocity and aftertouch curves, and four curves of your "
+             "own.</li>\n"
+             "<li><b>Assignments</b>: what every key, pad, button and pedal sends.</li>\n"
+             "<li><b>Sensitivity</b>: key gains, noise floor and the expression pedal.</li>\n"
+             "<li><b>Timings</b> and <b>Misc.</b>: timing constants, MIDI routing or auto "
+             "shutdown.</li>\n"
+             "<li><b>Bluetooth</b>: the Bluetooth chip of an Air model.</li></ul>\n"
+             "<h2>This page was chosen for</h2><table>\n" +
+                 rows + "</table>\n"),
+        kHtml);
 }
 
 void homePage(httplib::Response& response)

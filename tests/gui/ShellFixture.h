@@ -3,13 +3,14 @@
 // The window's content wired to in-process simulated keyboards, in one line:
 //   Window w{"Tova37"};   Window w{"Tova Air 25 BLE,bl=1.6,fw=2.0", "Tova25"};
 // The controller is the test's own and its tick is not started: connect(), ticks() and settle()
-// drive detection and the dialogue. Message boxes are recorded instead of opened, and the
-// settings file is a temporary one.
+// drive detection and the dialogue. Message boxes, usage-log requests and the addresses the web
+// pages would load are recorded instead of sent, and the settings file is a temporary one.
 
 #include "app/LookAndFeelCustom.h"
 #include "app/MainContent.h"
 #include "app/PageClasses.h"
 #include "device/MidiController.h"
+#include "online/UsageReporter.h"
 #include "sim/SimConfig.h"
 #include "sim/SimulatorPortBackend.h"
 
@@ -28,11 +29,22 @@ struct Window
         juce::String title, text;
     };
 
-    explicit Window(std::initializer_list<const char*> keyboards, Delivery delivery = Delivery::Immediate)
+    // settingValues are in the settings file before the window opens it.
+    explicit Window(std::initializer_list<const char*> keyboards, Delivery delivery = Delivery::Immediate,
+                    const juce::StringPairArray& settingValues = {})
         : sims(std::make_shared<sim::SimulatorPortBackend>(delivery))
     {
         for (const char* simulated : keyboards)
             plug(simulated);
+        if (settingValues.size() > 0)
+        {
+            juce::PropertiesFile::Options format;
+            format.applicationName = "TovaPlus";
+            juce::PropertiesFile file(settings.getFile(), format);
+            for (const auto& key : settingValues.getAllKeys())
+                file.setValue(key, settingValues[key]);
+            EXPECT_TRUE(file.save());
+        }
         MainContent::Options options;
         options.controller = &controller;
         options.ports = sims;
@@ -43,6 +55,12 @@ struct Window
                                          const juce::String& text) {
             boxes.push_back({icon, title, text});
         };
+        content->getUsageReporter().setRequest(
+            [this](const juce::URL& url, UsageReporter::Answer answer) {
+                usageLogs.push_back({url, std::move(answer)});
+            });
+        for (auto* page : {content->getHelpPage(), content->getWebsitePage()})
+            page->openHook = [this](const juce::String& address) { opened.add(address); };
     }
 
     ~Window()
@@ -107,6 +125,13 @@ struct Window
     juce::TemporaryFile settings{".settings"};
     std::unique_ptr<MainContent> content;
     std::vector<Box> boxes;
+    struct UsageLog
+    {
+        juce::URL url;
+        UsageReporter::Answer answer; // hands the server's answer over
+    };
+    std::vector<UsageLog> usageLogs;
+    juce::StringArray opened; // addresses the help and web-site pages loaded
 };
 
 } // namespace tova::test
