@@ -564,7 +564,8 @@ void MainContent::linkPanels()
                 curves->selectCurve(follows != 0 ? kAftertouchUserSlot : kAftertouchLinearSlot);
         };
         toCurves.userCurves = [curves] { return &curves->curves().curve(CurveMode::Keys, 0); };
-        toCurves.onOffValue = [curves] { return int(curves->curves().curve(CurveMode::Keys, kOnOffSlot)[0]); };
+        toCurves.onOffValue = [curves]
+        { return int(curves->curves().curve(CurveMode::Keys, kOnOffSlot)[0]); };
 
         CurveAssignmentsLink toAssignments;
         toAssignments.globalCurvesOn = [assignments]

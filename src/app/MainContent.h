@@ -159,7 +159,7 @@ private:
     juce::String busyBarText;
     bool helpLoaded = false, websiteLoaded = false;
     std::unique_ptr<juce::PropertiesFile> ownSettingsFile; // Options::settingsFile
-    std::unique_ptr<ImageOwner> imageOwner; // registers of a page that does not own them yet
+    std::unique_ptr<ImageOwner> imageOwner;                // registers of a page that does not own them yet
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContent)
 };

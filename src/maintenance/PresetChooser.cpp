@@ -17,11 +17,10 @@ public:
             saving ? "Please select the preset file you want to save..."
                    : "Please select the preset file (.tvs) you want to load...",
             juce::File::getSpecialLocation(juce::File::userHomeDirectory), "*.tvs");
-        const int flags = saving ? juce::FileBrowserComponent::saveMode |
-                                       juce::FileBrowserComponent::canSelectFiles |
-                                       juce::FileBrowserComponent::warnAboutOverwriting
-                                 : juce::FileBrowserComponent::openMode |
-                                       juce::FileBrowserComponent::canSelectFiles;
+        const int flags =
+            saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                         juce::FileBrowserComponent::warnAboutOverwriting
+                   : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
         dialog->launchAsync(flags, [done = std::move(done)](const juce::FileChooser& chooser)
                             { done(chooser.getResult()); });
     }

@@ -14,7 +14,8 @@ constexpr const char* kBusyText = "The keyboard is busy, please load the preset 
 }
 
 PresetFiles::PresetFiles(PanelContext& o, juce::Label& line)
-    : owner(o), fileNameLine(line), chooser(makePresetFileDialog()), self(std::make_shared<PresetFiles*>(this))
+    : owner(o), fileNameLine(line), chooser(makePresetFileDialog()),
+      self(std::make_shared<PresetFiles*>(this))
 {
 }
 
