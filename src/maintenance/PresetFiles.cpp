@@ -129,6 +129,12 @@ void PresetFiles::writeFinished(int code, int registerIndex)
                          "The preset was not fully loaded: " + juce::String(written) + " of " +
                              juce::String(int(done.order.size())) +
                              " registers were written to the keyboard");
+
+    // The panels hold the file's words for registers the keyboard never got: they are read
+    // back, so the panels show what the keyboard holds.
+    auto& midi = owner.controller();
+    if (midi.isKeyboardConnected() && !midi.isBusy() && at != done.order.end())
+        midi.startReadQueue({at, done.order.end()});
 }
 
 PresetCode PresetFiles::writePresetFile(const juce::File& file)

@@ -273,6 +273,10 @@ TEST(PresetFiles, LoadStoppedByTheKeyboardIsReported)
     EXPECT_EQ(w.device().presetFileNameLabel.getText(), "No preset file");
     EXPECT_FALSE(w.device().presets.isLoadWriting());
     EXPECT_TRUE(w.device().loadPresetButton.isEnabled()) << "the buttons come back";
+    // Registers the keyboard never got are read back: the panels show what it holds.
+    auto& assignments = *w.content->getAssignmentsPanel();
+    EXPECT_EQ(assignments.table()[3], defaultAssignment(3));
+    EXPECT_FALSE(assignments.isModified(3));
 }
 
 } // namespace tova::test
