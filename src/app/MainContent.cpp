@@ -26,6 +26,33 @@ private:
     MainContent& owner;
 };
 
+// The words of a register whose page does not turn them into controls: kept in the register
+// image, so that reads, presets and writes still carry them unchanged.
+class MainContent::ImageOwner : public RegisterOwner
+{
+public:
+    explicit ImageOwner(MainContent& o) : owner(o) {}
+
+    void parameterReceived(int registerIndex, const uint32_t* values, int words, int code) override
+    {
+        if (code != 0 || values == nullptr || !owner.hasController())
+            return;
+        auto& image = owner.controller().registerImage[size_t(registerIndex)];
+        std::copy_n(values, juce::jlimit(0, int(image.size()), words), image.begin());
+    }
+    void parameterWritten(int, int) override {}
+    int valueForRegister(int registerIndex, uint32_t* values) override
+    {
+        auto& midi = owner.controller();
+        const int words = midi.map().registerLength[size_t(registerIndex)];
+        std::copy_n(midi.registerImage[size_t(registerIndex)].begin(), words, values);
+        return words;
+    }
+
+private:
+    MainContent& owner;
+};
+
 namespace
 {
 constexpr juce::uint32 kTabColour = 0xFFE5E5E5;
@@ -65,6 +92,9 @@ MainContent::MainContent(const Options& options)
     tabs->addTab(kTabNames[6], tabColour, new BluetoothClass(this), true);
     tabs->addTab(kTabNames[7], tabColour, new WebBrowserClass(this, WebBrowserClass::Page::Help), true);
     tabs->addTab(kTabNames[8], tabColour, new WebBrowserClass(this, WebBrowserClass::Page::Website), true);
+
+    imageOwner = std::make_unique<ImageOwner>(*this);
+    linkPanels();
 
     // 2. The strip that blanks the tab bar while the keyboard is busy, so no page can be chosen.
     labelHideTab = std::make_unique<juce::Label>("labelHideTab", juce::String());
@@ -365,7 +395,13 @@ void MainContent::clearResetSerial()
 
 RegisterOwner* MainContent::ownerForRegister(int index)
 {
-    auto ownerOn = [this](Tab tab) { return dynamic_cast<RegisterOwner*>(getPage(tab)); };
+    // A page that does not turn its registers into controls yet keeps their words in the image.
+    auto ownerOn = [this](Tab tab) -> RegisterOwner*
+    {
+        if (auto* page = dynamic_cast<RegisterOwner*>(getPage(tab)))
+            return page;
+        return imageOwner.get();
+    };
     switch (registerGroup(midi->map(), midi->identity(), index))
     {
     case RegisterGroup::Timings:
@@ -452,6 +488,10 @@ void MainContent::keyboardIdentified() {}
 
 void MainContent::fullReadFinished()
 {
+    // The Assignments tab derives its global options, then has the curves tab show the shared
+    // curve (or the model's default one).
+    if (auto* assignments = getAssignmentsPanel())
+        assignments->fullReadFinished();
     usageReporter->sendUsageLog(*midi);
 }
 
@@ -482,9 +522,90 @@ void MainContent::updateButtonStates()
 
 void MainContent::factoryResetAfterUpgrade()
 {
-    // The factory reset workflow is not built yet: the keyboard keeps its settings, and the
-    // usual full read shows them.
-    midi->readAllRegisters();
+    // The reset's completion reads everything back; a reset that could not be sent leaves the
+    // usual full read to show the keyboard as it is.
+    auto* device = getDevicePanel();
+    if (device == nullptr || device->resetToFactory() != 0)
+        midi->readAllRegisters();
+}
+
+void MainContent::resetDone(int status)
+{
+    if (auto* device = getDevicePanel())
+        device->resetDone(status);
+}
+
+void MainContent::assignmentsResetResult(int status)
+{
+    if (auto* assignments = getAssignmentsPanel())
+        assignments->assignmentsResetResult(status);
+}
+
+void MainContent::transferFinished(TransferKind kind, int code, int registerIndex)
+{
+    if (kind != TransferKind::Write)
+        return;
+    if (auto* device = getDevicePanel())
+        device->presets.writeFinished(code, registerIndex);
+}
+
+//==============================================================================
+// Pages working together
+
+void MainContent::linkPanels()
+{
+    auto* assignments = getAssignmentsPanel();
+    auto* curves = getCurvesPanel();
+    if (assignments != nullptr && curves != nullptr)
+    {
+        auto& toCurves = assignments->curves;
+        toCurves.editingAftertouchCurve = [curves] { return curves->mode() == CurveMode::Aftertouch; };
+        toCurves.showKeyCurve = [curves](int curve)
+        {
+            if (curves->mode() == CurveMode::Keys)
+                curves->selectCurve(curve);
+        };
+        toCurves.showAftertouchFollows = [curves](int follows)
+        {
+            if (curves->mode() == CurveMode::Aftertouch)
+                curves->selectCurve(follows != 0 ? kAftertouchUserSlot : kAftertouchLinearSlot);
+        };
+        toCurves.userCurves = [curves] { return &curves->curves().curve(CurveMode::Keys, 0); };
+        toCurves.onOffValue = [curves]
+        { return int(curves->curves().curve(CurveMode::Keys, kOnOffSlot)[0]); };
+
+        CurveAssignmentsLink toAssignments;
+        toAssignments.globalCurvesOn = [assignments]
+        { return assignments->globalCurveToggle().getToggleState(); };
+        toAssignments.applyGlobalCurve = [assignments](int slot)
+        { return assignments->applyCurveToAllKeys(slot); };
+        toAssignments.sharedKeyCurve = [assignments] { return assignments->sharedKeyCurve(); };
+        toAssignments.aftertouchFollowsCurve = [assignments]
+        { return assignments->aftertouchFollowsToggle().getToggleState(); };
+        toAssignments.setAftertouchFollowsCurve = [assignments](bool on)
+        { assignments->setAftertouchFollows(on); };
+        toAssignments.curvesChanged = [assignments] { assignments->curvesChanged(); };
+        curves->setAssignmentsLink(std::move(toAssignments));
+    }
+
+    if (auto* device = getDevicePanel())
+    {
+        auto& steps = device->factoryReset.steps;
+        steps.disablePanels = [this] { disablePanels(); };
+        steps.enablePanels = [this] { enablePanels(); };
+        steps.resetPanelViews = [this] { resetPanelViews(); };
+    }
+}
+
+void MainContent::resetPanelViews()
+{
+    auto* assignments = getAssignmentsPanel();
+    // The global options, the gain editing, the picture's selected control and the selectors.
+    if (assignments != nullptr)
+        assignments->factoryResetView();
+    // The curves tab shows the model's default curve; the read-back that follows redraws it.
+    if (auto* curves = getCurvesPanel(); curves != nullptr && curves->mode() == CurveMode::Keys)
+        curves->selectCurve(midi->map().defaultCurveIndex);
 }
 
 void MainContent::connectionReset()

@@ -118,6 +118,9 @@ public:
     void setStatusText(const juce::String& text, juce::uint32 colour) override;
     void updateButtonStates() override;
     void factoryResetAfterUpgrade() override;
+    void resetDone(int status) override;
+    void assignmentsResetResult(int status) override;
+    void transferFinished(TransferKind kind, int code, int registerIndex) override;
     void connectionReset() override;
     // A Bluetooth result is one more "Tova Info" box, and its end brings the buttons back.
     void showBluetoothResult(const juce::String& text) override;
@@ -138,6 +141,12 @@ public:
 
 private:
     class TabbedComponentVirtual;
+    class ImageOwner;
+
+    // The pages that work together: the curves tab and the Assignments tab keep each other in
+    // step; the device panel's factory reset resets the parameter panels' views.
+    void linkPanels();
+    void resetPanelViews();
 
     MidiController* midi = nullptr;
     bool ownsController = false;
@@ -153,6 +162,7 @@ private:
     juce::String busyBarText;
     std::unique_ptr<UsageReporter> usageReporter;
     std::unique_ptr<juce::PropertiesFile> ownSettingsFile; // Options::settingsFile
+    std::unique_ptr<ImageOwner> imageOwner;                // registers of a page that does not own them yet
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContent)
 };

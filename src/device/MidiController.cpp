@@ -672,12 +672,12 @@ void MidiController::handleResetAck(const sysex::Reply& reply, bool late)
     finished(status != 0 ? status : code(LinkCode::Refused));
 }
 
-int MidiController::sendReset(uint8_t subCode)
+int MidiController::sendReset(uint8_t subCode, int timeoutTicks)
 {
     if (!kbdConnected)
         return code(LinkCode::NotFound);
     resetInProgress = true;
-    const int code = send(sysex::buildReset(requestContext(), subCode), kReplyTicks);
+    const int code = send(sysex::buildReset(requestContext(), subCode), timeoutTicks);
     if (code != 0)
         resetInProgress = false;
     return code;

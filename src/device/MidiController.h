@@ -99,7 +99,11 @@ public:
 
     // Sends a reset (0x0B: 0x11 everything, 0x22 assignments); the acknowledge goes to the
     // firmware role's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
-    int sendReset(uint8_t subCode = sysex::kResetEverything);
+    int sendReset(uint8_t subCode = sysex::kResetEverything, int timeoutTicks = kReplyTicks);
+
+    // The owner of a register for the current map (the transfer role's), or nullptr: a preset
+    // load hands it the file's words as a read would.
+    RegisterOwner* registerOwner(int index) const { return transfer->ownerForRegister(index); }
 
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously

@@ -45,6 +45,8 @@ void TransferEngine::timedOut(bool unanswered)
     const bool reading = c.readInProgress;
     const auto kind = c.readKind();
     const bool resetting = c.resetInProgress;
+    // An unanswered reset is over: the keyboard is free for the next request.
+    c.resetInProgress = false;
     emptyQueue();
     c.readAllInProgress = c.writeInProgress = c.readInProgress = false;
     c.transfer->hideBusyOverlay();

@@ -178,6 +178,9 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
     badge = makeMakerBadge();
     logo = makeKeyboardLogo();
 
+    factoryReset.steps.setStatus = [this](const juce::String& text, juce::Colour colour)
+    { setStatusText(text, colour); };
+
     setSize(980, 680);
     showNotConnected();
     disableButtons();
@@ -396,6 +399,12 @@ void TovaClass::buttonClicked(juce::Button* button)
         }
         // The firmware check itself comes with the firmware update workflow.
     }
+    else if (button == &resetButton)
+        resetToFactory();
+    else if (button == &loadPresetButton)
+        presets.load();
+    else if (button == &savePresetButton)
+        presets.save();
     else if (button == &rescanButton && isWindowsXP)
     {
         if (midi.isConnected())

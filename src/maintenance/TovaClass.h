@@ -1,6 +1,8 @@
 #pragma once
 
 #include "device/HostRoles.h"
+#include "maintenance/FactoryReset.h"
+#include "maintenance/PresetFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +19,8 @@ class MidiController;
 struct MaintenanceWorkflows
 {
     bool firmwareUpdate = false;
-    bool factoryReset = false;
-    bool presets = false;
+    bool factoryReset = true;
+    bool presets = true;
 };
 
 // The device tab: which keyboard is connected and how, its serial number and versions, the
@@ -73,6 +75,10 @@ public:
         enableRescan();
     }
 
+    // Factory reset: the button, and the controller's automatic one after a firmware upgrade.
+    int resetToFactory() { return factoryReset.start(); }
+    void resetDone(int code) { factoryReset.done(code); }
+
     static constexpr MaintenanceWorkflows kWorkflows{};
 
     const bool isWindowsXP;
@@ -102,6 +108,12 @@ private:
     PanelContext* owner;
     juce::Image badge, logo;
     juce::GlowEffect wirelessGlow; // keeps the blue wireless mode legible on the dark panel
+
+public:
+    // The preset buttons and file-name line, and the factory reset (the shell fills its steps);
+    // after owner, which they use.
+    PresetFiles presets{*owner, presetFileNameLabel};
+    FactoryReset factoryReset{*owner};
 };
 
 } // namespace tova

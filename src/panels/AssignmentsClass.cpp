@@ -554,6 +554,48 @@ void AssignmentsClass::assignmentsResetResult(int code)
     readAll();
 }
 
+void AssignmentsClass::factoryResetView()
+{
+    globalChannelBox.setToggleState(true, juce::dontSendNotification);
+    globalCurveBox.setToggleState(true, juce::dontSendNotification);
+    if (selectedControl != kNone)
+        refreshEditors(selectedControl);
+    resetGlobalControls();
+}
+
+//==============================================================================
+// The curve link
+
+std::vector<int> AssignmentsClass::applyCurveToAllKeys(int slot)
+{
+    ensureTableSize();
+    const auto change = applyGlobalCurve(assignTable, map, slot);
+    for (int c : change.changed)
+        refreshMarker(c);
+    if (slot >= 0 && slot <= kCurveOnOff)
+        select(curveCombo, slot);
+    if (selectedControl != kNone)
+        refreshEditors(selectedControl);
+    recomputeAllMarkers();
+    return assignmentRegisters(change.toWrite);
+}
+
+std::optional<int> AssignmentsClass::sharedKeyCurve() const
+{
+    return sharedCurve(assignTable, map);
+}
+
+void AssignmentsClass::setAftertouchFollows(bool on)
+{
+    followsBox.setToggleState(on, juce::dontSendNotification);
+    writeMidiConfig();
+}
+
+void AssignmentsClass::curvesChanged()
+{
+    applyCurveSlider();
+}
+
 //==============================================================================
 // Selection and editors
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tova
@@ -60,6 +61,19 @@ public:
     int deriveGlobalCurveOption(); // the curve all keys share, or -1
     // The keyboard's answer to an all-assignments reset.
     void assignmentsResetResult(int code);
+    // After a factory reset, before the read-back: both global options on, the selected
+    // control's editors refreshed, the global selectors at their defaults.
+    void factoryResetView();
+
+    // The Velocity Curves tab's side of the curve link.
+    // Every key takes curve slot; the curve list shows it; the registers of the keys that
+    // changed and validate, for the curves tab to write.
+    std::vector<int> applyCurveToAllKeys(int slot);
+    std::optional<int> sharedKeyCurve() const;
+    // "AT follows" set without notification, then the MIDI options word written alone.
+    void setAftertouchFollows(bool on);
+    // A curve register was read or written: the curve-driven range of the editors follows it.
+    void curvesChanged();
 
     // RegisterOwner
     void parameterReceived(int registerIndex, const uint32_t* values, int words, int code) override;

@@ -91,6 +91,15 @@ Curve twoPointStrokeCurve()
     return c;
 }
 
+// The Assignments tab's "Global velocity curves", as a user's click leaves it.
+void globalCurves(Window& w, bool on)
+{
+    auto& option = w.content->getAssignmentsPanel()->globalCurveToggle();
+    if (option.getToggleState() != on)
+        option.setToggleState(on, juce::sendNotificationSync);
+    w.settle();
+}
+
 } // namespace
 
 TEST(CurvesPanel, DefaultsFollowTheModelsDefaultCurve)
@@ -145,6 +154,7 @@ TEST(CurvesPanel, FirmwareGenerations)
         Window w{c.simulated};
         w.connect();
         auto& panel = curves(w);
+        globalCurves(w, false);
         EXPECT_EQ(panel.modeCombo().isEnabled(), c.modeEnabled);
         EXPECT_EQ(panel.modeCombo().getSelectedItemIndex(), 0);
 
@@ -164,7 +174,7 @@ TEST(CurvesPanel, FirmwareGenerations)
         }
         else
         {
-            // "Global velocity curves" is not linked here: the choice changes no key.
+            // "Global velocity curves" is off: the choice changes no key.
             EXPECT_TRUE(writes.empty());
         }
         EXPECT_TRUE(w.boxes.empty());
@@ -206,6 +216,7 @@ TEST(CurvesPanel, SwitchingCurveWithinTheDelayWritesTheDrawnOne)
     Window w{"Tova37"};
     w.connect();
     auto& panel = curves(w);
+    globalCurves(w, false);
     panel.selectCurve(2);
     const size_t before = w.keyboard().requestLog.size();
     stroke(panel.editor(), {cell(0, 0), cell(8, 80)});
@@ -296,6 +307,7 @@ TEST(CurvesPanel, OnOffCursorWritesOnceAfterTheLastRelease)
     Window w{"Tova37"};
     w.connect();
     auto& panel = curves(w);
+    globalCurves(w, false);
     panel.curveCombo().setSelectedItemIndex(kOnOffSlot, juce::sendNotificationSync);
     auto& cursor = panel.cursor();
     ASSERT_TRUE(cursor.isVisible());
@@ -435,6 +447,7 @@ TEST(CurvesPanel, ResetAndReadAll)
     w.connect();
     auto& panel = curves(w);
     EXPECT_EQ(panel.curves().curve(CurveMode::Keys, 3), odd);
+    globalCurves(w, false); // the keys' curves are the Assignments tab's test
 
     const size_t before = w.keyboard().requestLog.size();
     click(panel.resetAllButton());

@@ -81,29 +81,40 @@ TEST(DevicePanel, PortSelectorsExistOnWindowsXPOnly)
     EXPECT_EQ(d.checkFirmwareButton.getY(), 55) << "the firmware button moves up into the right column";
 }
 
-TEST(DevicePanel, ButtonsOfLaterWorkflowsStayVisibleAndDisabled)
+// Reset, load and save follow the connection: enabled in normal mode, disabled without a
+// keyboard, while the buttons are taken away and in boot-loader mode, where the keyboard chooser
+// stays usable.
+TEST(DevicePanel, MaintenanceButtonsFollowTheConnection)
 {
     Window w{"Tova37"};
     auto& d = w.device();
-    auto check = [&](const char* when, bool chooserEnabled)
+    auto check = [&](const char* when, bool maintenance, bool chooserEnabled)
     {
-        for (juce::Component* c : {static_cast<juce::Component*>(&d.checkFirmwareButton),
-                                   static_cast<juce::Component*>(&d.resetButton),
+        for (juce::Component* c : {static_cast<juce::Component*>(&d.resetButton),
                                    static_cast<juce::Component*>(&d.loadPresetButton),
                                    static_cast<juce::Component*>(&d.savePresetButton)})
         {
             EXPECT_TRUE(c->isVisible()) << when << " " << c->getName();
-            EXPECT_FALSE(c->isEnabled()) << when << " " << c->getName();
+            EXPECT_EQ(c->isEnabled(), maintenance) << when << " " << c->getName();
         }
         EXPECT_EQ(d.keyboardChooser.isEnabled(), chooserEnabled) << when;
     };
-    check("not connected", false);
+    check("not connected", false, false);
     w.connect();
-    check("connected", true);
+    check("connected", true, true);
     d.disableButtons();
-    check("disabled", false);
+    check("disabled", false, false);
     d.updateButtonStates();
-    check("updated", true);
+    check("updated", true, true);
+
+    Window b{"ZAN BL,keys=37"};
+    for (int i = 0; i < 4 && !b.controller.isBootLoaderConnected(); ++i)
+        b.ticks(1);
+    ASSERT_TRUE(b.controller.isBootLoaderConnected());
+    auto& bd = b.device();
+    for (auto* button : {&bd.resetButton, &bd.loadPresetButton, &bd.savePresetButton})
+        EXPECT_FALSE(button->isEnabled()) << "boot loader " << button->getName();
+    EXPECT_TRUE(bd.keyboardChooser.isEnabled());
 }
 
 TEST(DevicePanel, ProgressAreaAndPresetsTakeTurns)
