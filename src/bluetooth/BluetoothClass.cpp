@@ -147,9 +147,10 @@ BluetoothClass::BluetoothClass(PanelContext* o) : owner(o), server(kServerBase)
     clearInfo();
     hideStatusArea();
     progress = 0.0;
-    setButtonsEnabled(false);
-    enableButtons();
+    // The page is built before the window has its controller: no keyboard yet, nothing to offer.
+    disableButtons();
     layoutForModel();
+    setServerBase(server);
     // The timer starts when the page is first shown.
 }
 

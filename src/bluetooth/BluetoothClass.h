@@ -13,6 +13,7 @@ namespace tova
 {
 
 class PanelContext;
+class MidiController;
 class FileDownloadThread;
 struct DownloadResult;
 

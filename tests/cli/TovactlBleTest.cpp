@@ -157,7 +157,7 @@ TEST(TovactlBle, UpdateFromAFile)
          2,
          "",
          "Bluetooth options are not available"},
-        {{"--simulate", "Tova Air 37 BLE", "ble", "update", "--file", image, "--version", "1.4"},
+        {{"--simulate", "Vexlink", "ble", "update", "--file", image, "--version", "1.4"},
          2,
          "",
          "The keyboard must be connected to USB to allow firmware update"},

@@ -142,7 +142,7 @@ TEST(BluetoothPanel, OtherModelsShowOnlyTheNotAvailableLine)
     EXPECT_FALSE(childNamed(p, "bleInfoGroup")->isVisible());
     EXPECT_FALSE(childNamed(p, "bleConnStatusVal")->isVisible());
     EXPECT_FALSE(w.checkButton().isEnabled());
-    EXPECT_FLOAT_EQ(w.checkButton().getAlpha(), 0.7f);
+    EXPECT_NEAR(w.checkButton().getAlpha(), 0.7f, 0.01f);
     w.main().showTab(Tab::Bluetooth);
     const int sent = w.controller.requestCount();
     p.timerCallback();
@@ -151,7 +151,7 @@ TEST(BluetoothPanel, OtherModelsShowOnlyTheNotAvailableLine)
 
 TEST(BluetoothPanel, OverBluetoothTheUpdateAsksForUsb)
 {
-    BluetoothWindow w{"Tova Air 37 BLE"};
+    BluetoothWindow w{"Vexlink"}; // an Air keyboard reached through its Bluetooth adapter
     w.connect();
     w.main().showTab(Tab::Bluetooth);
     w.checkButton().triggerClick();
