@@ -151,6 +151,9 @@ MainContent::MainContent(const Options& options)
     }
 
     progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(palette::kOrange));
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->setServerBase(serverBaseAddress(
+            {}, settingsFile != nullptr ? settingsFile->getValue("serverAddress") : juce::String()));
 
     // The online services: the server from the settings, the usage log unless turned off there.
     const auto setting = [this](const char* key) -> juce::String
@@ -620,9 +623,62 @@ void MainContent::markHelpPageNotLoaded()
     getHelpPage()->markNotLoaded();
 }
 
+void MainContent::bluetoothUpdateStarted()
+{
+    disablePanels();
+    setPanelsEnabled(false);
+    if (auto* bluetooth = getBluetoothPanel())
+    {
+        // The page shows the update's progress: only its buttons are disabled.
+        setPanelEnabledLook(*bluetooth, true);
+        bluetooth->updateStarted();
+    }
+}
+
+void MainContent::bluetoothStatus(const juce::String& text, juce::uint32 colour)
+{
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->setStatusText(text, colour);
+}
+
+void MainContent::bluetoothProgress(int sent, int total)
+{
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->showProgrammingProgress(sent, total);
+}
+
+void MainContent::bluetoothResultStatus(const juce::String& line, juce::uint32 colour, bool success)
+{
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->showResultStatus(line, colour, success);
+}
+
 void MainContent::showBluetoothResult(const juce::String& text)
 {
-    showMessageBox(MessageIcon::Info, "Tova Info", text);
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->showResultBox(text);
+    else
+        showMessageBox(MessageIcon::Info, "Tova Info", text);
+}
+
+void MainContent::bluetoothUpdateEnded()
+{
+    setPanelsEnabled(true);
+    enablePanels();
+}
+
+void MainContent::bluetoothInfoReceived(const juce::String& serial, const juce::String& firmwareVersion,
+                                        const juce::String& stackVersion)
+{
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->showBleInfo(serial, firmwareVersion, stackVersion);
+}
+
+void MainContent::bluetoothConnectionReceived(int intervalMin, int intervalMax, int intervalCurrent,
+                                              int statusFlags)
+{
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->showConnectionState({intervalMin, intervalMax, intervalCurrent, statusFlags});
 }
 
 void MainContent::hideDoNotDisconnect()

@@ -122,9 +122,17 @@ public:
     void assignmentsResetResult(int status) override;
     void transferFinished(TransferKind kind, int code, int registerIndex) override;
     void connectionReset() override;
-    // A Bluetooth result is one more "Tova Info" box, and its end brings the buttons back.
+    // The Bluetooth chip's update and polling answers go to the Bluetooth panel.
+    void bluetoothUpdateStarted() override;
+    void bluetoothStatus(const juce::String& text, juce::uint32 colour) override;
+    void bluetoothProgress(int sent, int total) override;
+    void bluetoothResultStatus(const juce::String& line, juce::uint32 colour, bool success) override;
     void showBluetoothResult(const juce::String& text) override;
-    void bluetoothUpdateEnded() override { updateButtonStates(); }
+    void bluetoothUpdateEnded() override;
+    void bluetoothInfoReceived(const juce::String& serial, const juce::String& firmwareVersion,
+                               const juce::String& stackVersion) override;
+    void bluetoothConnectionReceived(int intervalMin, int intervalMax, int intervalCurrent,
+                                     int statusFlags) override;
     void markHelpPageNotLoaded() override;
     void hideDoNotDisconnect() override;
 

@@ -1,6 +1,7 @@
 #include "app/SnapshotTaker.h"
 
 #include "app/MainContent.h"
+#include "bluetooth/BluetoothClass.h"
 #include "device/MidiController.h"
 #include "maintenance/KeyboardChooserItems.h"
 
@@ -46,6 +47,17 @@ bool SnapshotTaker::poll(double elapsedMs)
 {
     if (finished || !ready(elapsedMs))
         return finished;
+    // The Bluetooth page shows what its own polls bring: the page is shown first and the picture
+    // waits for the chip's identity and connection.
+    if (auto* bluetooth = content.getBluetoothPanel();
+        tab == int(Tab::Bluetooth) && bluetooth != nullptr && content.controller().isKeyboardConnected() &&
+        content.controller().identity().isAir && elapsedMs < kGiveUpMs)
+    {
+        if (content.getTabs().getCurrentTabIndex() != tab)
+            content.showTab(Tab(tab));
+        if (!bluetooth->isInfoReceived() || !bluetooth->isConnectionShown())
+            return false;
+    }
     finished = true;
     stopTimer();
     const bool written = writeSnapshot(content, tab, file);

@@ -23,7 +23,9 @@ const CommandLine& deviceCommandLine()
         {"--device", OptionKind::Integer, 0, kMaxKeyboardNumber, "a keyboard number"},
         {"--wait", OptionKind::Decimal, kMinWaitSeconds, kMaxWaitSeconds, "a number of seconds"},
         {"--json"},
-        {"--file", OptionKind::NonEmptyText}, // curve set
+        {"--file", OptionKind::NonEmptyText},    // curve set, ble update
+        {"--version", OptionKind::NonEmptyText}, // ble update
+        {"--yes"},                               // ble update
     });
     return line;
 }

@@ -1,6 +1,7 @@
 #include "cli/DeviceCommands.h"
 
 #include "cli/AssignCommands.h"
+#include "cli/BleCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/CurveCommands.h"
 #include "cli/PresetCommands.h"
@@ -32,7 +33,9 @@ struct Options
     int device = 0;
     double waitSeconds = 5.0;
     bool json = false;
-    juce::String file;       // curve set --file
+    juce::String file;       // curve set --file, ble update --file
+    juce::String version;    // ble update --version
+    bool yes = false;        // ble update --yes
     juce::StringArray words; // the command and its arguments
 };
 
@@ -54,6 +57,8 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
     options.json = parsed.has("--json");
     options.file = parsed.text("--file");
+    options.version = parsed.text("--version");
+    options.yes = parsed.has("--yes");
     options.words = parsed.positionals();
     return true;
 }
@@ -246,6 +251,10 @@ public:
 
     MidiController& keyboard() override { return controller; }
     bool jsonOutput() const override { return options.json; }
+    bool runUntilDone(const std::function<bool()>& done, double seconds) override
+    {
+        return runUntil(done, seconds);
+    }
     int readRegisters(const std::vector<int>& registers) override
     {
         const int before = controller.requestCount();
@@ -475,8 +484,14 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "preset")
         if (const auto presetError = presetUsageError(operands); presetError.isNotEmpty())
             return fail(kUsage, "tovactl preset: " + presetError);
-    if (options.file.isNotEmpty() && command != "curve")
-        return fail(kUsage, "--file is for curve set");
+    if (options.file.isNotEmpty() && command != "curve" && command != "ble")
+        return fail(kUsage, "--file is for curve set and ble update");
+    if ((options.yes || options.version.isNotEmpty()) && command != "ble")
+        return fail(kUsage, "--yes and --version are for ble update");
+    BleRequest bleRequest;
+    if (command == "ble" &&
+        !parseBleRequest(operands, options.yes, options.file, options.version, bleRequest, error))
+        return fail(kUsage, "tovactl ble: " + error);
     // A curve command is checked whole before any keyboard is looked for.
     CurveRequest curveRequest;
     if (command == "curve" && !parseCurveRequest(operands, options.file, curveRequest, error))
@@ -493,6 +508,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return code;
     if (command == "info")
         return showInfo(session);
+    if (command == "ble")
+        return runBleRequest(session, bleRequest);
     if (const int code = session.requireNormalMode())
         return code;
     if (command == "dump")

@@ -2,6 +2,7 @@
 
 #include "device/MidiController.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,14 @@ public:
 
     virtual MidiController& keyboard() = 0;
     virtual bool jsonOutput() const = 0;
+
+    // Handles the keyboard's messages and the controller's ticks until done() holds or the time
+    // is up; true when done. A session whose keyboard answers at once has nothing to wait for.
+    virtual bool runUntilDone(const std::function<bool()>& done, double seconds)
+    {
+        juce::ignoreUnused(seconds);
+        return done();
+    }
 
     // Reads the registers through one queue, in this order, into the controller's register image.
     virtual int readRegisters(const std::vector<int>& registers) = 0;

@@ -93,6 +93,16 @@ const Command kDeviceCommands[] = {
      nullptr},
     {"curve", "get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE]",
      "read or write a velocity curve or the on/off value", kCurveHelp, nullptr},
+    {"ble", "info [--json] | update [--yes] [--file IMAGE --version X.Y]", "an Air keyboard's Bluetooth chip",
+     "info: the chip's serial number, firmware and BLE stack versions, its connection status and\n"
+     "  intervals, as the Bluetooth tab shows them. --json: {\"serial\", \"firmwareVersion\",\n"
+     "  \"stackVersion\", \"status\", \"connected\", \"advertising\", \"intervalMin\", \"intervalMax\",\n"
+     "  \"intervalCurrent\", \"interval\", \"currentInterval\"} (intervals in units of 1.25 ms).\n"
+     "update: asks the firmware server for the latest chip firmware, asks before installing it\n"
+     "  (--yes: does not ask), downloads and checks it, then programs the chip. --file IMAGE\n"
+     "  --version X.Y: programs that image instead, once it passes the same checks.\n"
+     "Keyboards without a Bluetooth chip, and keyboards connected over Bluetooth, are refused (exit 2).",
+     nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };

@@ -148,6 +148,17 @@ public:
     virtual void showBluetoothResult(const juce::String& text) = 0;
     virtual void bluetoothUpdateEnded() = 0;
 
+    // A Bluetooth-chip update began: the parameter panels are greyed and the device and
+    // Bluetooth panels' buttons disabled until bluetoothUpdateEnded.
+    virtual void bluetoothUpdateStarted() {}
+    // The Bluetooth panel's status line while the update runs.
+    virtual void bluetoothStatus(const juce::String& text, juce::uint32 colour)
+    {
+        juce::ignoreUnused(text, colour);
+    }
+    // Bytes of the chip image sent so far, of total.
+    virtual void bluetoothProgress(int sent, int total) { juce::ignoreUnused(sent, total); }
+
     // The Bluetooth chip's identity: its serial (ten characters), firmware and stack versions
     // ("2.1"). The Bluetooth panel shows them and may start a firmware check waiting for them.
     virtual void bluetoothInfoReceived(const juce::String& serial, const juce::String& firmwareVersion,

@@ -359,6 +359,7 @@ void MidiController::resetConnection(bool notify)
 
     currentIdentity = DeviceIdentity{};
     fwStep = 0;
+    btStep = 0;
     // After the operation's report: a Bluetooth failure report still finds the panel's state.
     connection->connectionReset();
     connection->refreshConnectionState();
@@ -559,6 +560,8 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
         }
         else if (reply.bootLoaderFlag) // the chip is updated through the running keyboard only
             reportBluetoothResult(code(LinkCode::Sequence));
+        else
+            bluetoothProgrammer.acknowledged(reply.status);
         break;
     case ReplyKind::BtStatus:
         bluetooth->bluetoothInfoReceived(reply.btSerial, reply.btFirmwareVersion, reply.btStackVersion);
@@ -694,8 +697,8 @@ void MidiController::onReplyTimeout()
     }
     if (btUpdateInProgress)
     {
-        btTimedOut = true;
-        btUpdateInProgress = false;
+        // The chip's update is never left to end silently: the user is told it failed.
+        reportBluetoothResult(code(LinkCode::NoAnswer));
         return;
     }
     transferEngine.timedOut(unanswered);
@@ -767,6 +770,25 @@ void MidiController::flushReport()
 void MidiController::reportResult(int code)
 {
     firmwareProgrammer.reportResult(code);
+}
+
+int MidiController::startBluetoothUpdate(const juce::MemoryBlock& image)
+{
+    return bluetoothProgrammer.start(image);
+}
+
+int MidiController::requestBluetoothInfo()
+{
+    if (!kbdConnected)
+        return code(LinkCode::NotFound);
+    return send(sysex::buildBtStatus(requestContext()), 0);
+}
+
+int MidiController::requestBluetoothConnection()
+{
+    if (!kbdConnected)
+        return code(LinkCode::NotFound);
+    return send(sysex::buildBtConnectionParams(requestContext()), kReplyTicks);
 }
 
 void MidiController::reportBluetoothResult(int code)

@@ -105,6 +105,16 @@ public:
     // load hands it the file's words as a read would.
     RegisterOwner* registerOwner(int index) const { return transfer->ownerForRegister(index); }
 
+    // Programs an Air keyboard's Bluetooth chip with image (a checked chip image). Returns 0 once
+    // the update started; its end is reported through reportBluetoothResult.
+    int startBluetoothUpdate(const juce::MemoryBlock& image);
+    int btStep = 0; // Bluetooth programming step: 0 idle, 1 started, 3 sending blocks, 4 finishing
+    uint32_t bluetoothCursor() const { return bluetoothProgrammer.cursor(); }
+    // Asks the Bluetooth chip (device 5) for its identity (0x14, no time-out: the poll asks again)
+    // or its connection parameters (0x17). 0 when sent, 17 with no keyboard in normal mode.
+    int requestBluetoothInfo();
+    int requestBluetoothConnection();
+
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously
     void reportResult(int code);

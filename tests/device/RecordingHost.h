@@ -61,6 +61,13 @@ public:
         events.add("bluetoothStatus " + line);
     }
     void bluetoothUpdateEnded() override { events.add("bluetoothUpdateEnded"); }
+    void bluetoothUpdateStarted() override { events.add("bluetoothUpdateStarted"); }
+    void bluetoothStatus(const juce::String& text, juce::uint32) override
+    {
+        events.add("bluetoothLine " + text);
+    }
+    void bluetoothProgress(int sent, int total) override { bluetoothProgressSteps.push_back({sent, total}); }
+    std::vector<std::pair<int, int>> bluetoothProgressSteps; // bytes sent, image length
     void bluetoothInfoReceived(const juce::String& serial, const juce::String& firmware,
                                const juce::String& stack) override
     {
