@@ -3,6 +3,7 @@
 #include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/CurveCommands.h"
+#include "cli/MonitorCommand.h"
 #include "cli/PresetCommands.h"
 #include "core/LinkCode.h"
 
@@ -32,6 +33,8 @@ struct Options
     int device = 0;
     double waitSeconds = 5.0;
     bool json = false;
+    double seconds = 0.0;    // monitor --seconds
+    int count = 0;           // monitor --count
     juce::String file;       // curve set --file
     juce::StringArray words; // the command and its arguments
 };
@@ -54,6 +57,8 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
     options.json = parsed.has("--json");
     options.file = parsed.text("--file");
+    options.seconds = parsed.decimal("--seconds", 0.0);
+    options.count = int(parsed.integer("--count", 0));
     options.words = parsed.positionals();
     return true;
 }
@@ -267,6 +272,11 @@ public:
         return finishQueue(before);
     }
 
+    bool runFor(const std::function<bool()>& done, double seconds) override
+    {
+        return runUntil(done, seconds);
+    }
+
     const Options& options;
     MidiController controller;
     std::unique_ptr<HeadlessHost> host = std::make_unique<HeadlessHost>(controller);
@@ -463,10 +473,11 @@ int runDeviceCommand(const juce::StringArray& args)
 
     const auto command = options.words[0];
     const auto operands = juce::StringArray(options.words.strings.begin() + 1, options.words.size() - 1);
-    const bool wrongCount =
-        (command == "get" && operands.size() != 1) || (command == "set" && operands.size() < 2) ||
-        ((command == "ports" || command == "info" || command == "dump" || command == "reset") &&
-         !operands.isEmpty());
+    const bool wrongCount = (command == "get" && operands.size() != 1) ||
+                            (command == "set" && operands.size() < 2) ||
+                            ((command == "ports" || command == "info" || command == "dump" ||
+                              command == "reset" || command == "monitor") &&
+                             !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
     if (command == "assign")
@@ -477,6 +488,8 @@ int runDeviceCommand(const juce::StringArray& args)
             return fail(kUsage, "tovactl preset: " + presetError);
     if (options.file.isNotEmpty() && command != "curve")
         return fail(kUsage, "--file is for curve set");
+    if ((options.seconds > 0.0 || options.count > 0) && command != "monitor")
+        return fail(kUsage, "--seconds and --count are for monitor");
     // A curve command is checked whole before any keyboard is looked for.
     CurveRequest curveRequest;
     if (command == "curve" && !parseCurveRequest(operands, options.file, curveRequest, error))
@@ -505,6 +518,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return runPreset(session, operands);
     if (command == "curve")
         return runCurveRequest(session, curveRequest);
+    if (command == "monitor")
+        return runMonitor(session, options.seconds, options.count);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));

@@ -93,6 +93,12 @@ const Command kDeviceCommands[] = {
      nullptr},
     {"curve", "get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE]",
      "read or write a velocity curve or the on/off value", kCurveHelp, nullptr},
+    {"monitor", "[--seconds S] [--count N] [--json]", "show what the keyboard plays, control by control",
+     "Reads the assignments, then prints one line per message the keyboard sends: its bytes, the\n"
+     "control that sent it (index and name, or none) and how hard it was played in percent. Ends\n"
+     "after S seconds or N messages, or at Ctrl-C (exit 0). --json: one object per line,\n"
+     "{\"bytes\": \"90 35 7F\", \"control\": 5, \"name\": \"key 6\", \"percent\": 100} (control -1: none).",
+     nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };
