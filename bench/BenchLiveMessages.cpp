@@ -19,8 +19,8 @@
 namespace
 {
 constexpr int kMessages = 10000;
-constexpr int kBatch = 25;         // messages arriving between two turns of the message loop
-constexpr int kFrameEvery = 4;     // a frame drawn every few batches
+constexpr int kBatch = 25;     // messages arriving between two turns of the message loop
+constexpr int kFrameEvery = 4; // a frame drawn every few batches
 constexpr double kStallGoalMs = 16.0;
 
 double now()
@@ -89,8 +89,15 @@ int main(int argc, char* argv[])
     auto& picture = panel->picture();
 
     // Keys at every velocity, the pads and the pedal: every kind of label update.
-    const int codes[] = {0, 5, 12, 24, 36, sim::control::kPitchPlus, sim::control::kPitchMinus,
-                         sim::control::kMod, sim::control::kExprPedal};
+    const int codes[] = {0,
+                         5,
+                         12,
+                         24,
+                         36,
+                         sim::control::kPitchPlus,
+                         sim::control::kPitchMinus,
+                         sim::control::kMod,
+                         sim::control::kExprPedal};
     double longest = 0.0, longestFrame = 0.0, handling = 0.0;
     int sent = 0, batches = 0;
     const double start = now();

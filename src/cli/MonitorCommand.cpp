@@ -85,46 +85,63 @@ int readAssignments(KeyboardSession& session, AssignmentTable& table)
 
 int runMonitor(KeyboardSession& session, double seconds, int count)
 {
+    auto& keyboard = session.keyboard();
+    // What the keyboard plays while its assignments are read is kept and shown after them.
+    std::vector<juce::MidiMessage> early;
+    bool ready = false;
+    std::function<void(const juce::MidiMessage&)> show;
+    keyboard.setLiveMessageListener(
+        [&](const juce::MidiMessage& message)
+        {
+            if (ready)
+                show(message);
+            else
+                early.push_back(message);
+        });
+
     AssignmentTable table;
     if (const int code = readAssignments(session, table))
+    {
+        keyboard.setLiveMessageListener(nullptr);
         return code;
+    }
 
-    auto& keyboard = session.keyboard();
     const auto map = keyboard.map();
     const auto controls = liveMatchControls(map);
     LiveMatchState state;
     const bool json = session.jsonOutput();
     int seen = 0;
-
-    keyboard.setLiveMessageListener(
-        [&](const juce::MidiMessage& message)
+    show = [&](const juce::MidiMessage& message)
+    {
+        if (count > 0 && seen >= count)
+            return;
+        const auto* bytes = message.getRawData();
+        const int size = message.getRawDataSize();
+        const auto match = matchEvent(table, controls, state, bytes, size);
+        const auto name = controlName(map, match.control);
+        if (json)
         {
-            if (count > 0 && seen >= count)
-                return;
-            const auto* bytes = message.getRawData();
-            const int size = message.getRawDataSize();
-            const auto match = matchEvent(table, controls, state, bytes, size);
-            const auto name = controlName(map, match.control);
-            if (json)
-            {
-                auto obj = std::make_unique<juce::DynamicObject>();
-                obj->setProperty("bytes", hexBytes(bytes, size));
-                obj->setProperty("control", match.control);
-                obj->setProperty("name", name);
-                obj->setProperty("percent", match.percent);
-                std::cout << juce::JSON::toString(juce::var(obj.release()), true) << std::endl;
-            }
-            else if (match.control >= 0)
-                std::cout << hexBytes(bytes, size) << "  control " << match.control << " (" << name << ")  "
-                          << match.percent << "%" << std::endl;
-            else
-                std::cout << hexBytes(bytes, size) << "  none" << std::endl;
-            ++seen;
-        });
+            auto obj = std::make_unique<juce::DynamicObject>();
+            obj->setProperty("bytes", hexBytes(bytes, size));
+            obj->setProperty("control", match.control);
+            obj->setProperty("name", name);
+            obj->setProperty("percent", match.percent);
+            std::cout << juce::JSON::toString(juce::var(obj.release()), true) << std::endl;
+        }
+        else if (match.control >= 0)
+            std::cout << hexBytes(bytes, size) << "  control " << match.control << " (" << name << ")  "
+                      << match.percent << "%" << std::endl;
+        else
+            std::cout << hexBytes(bytes, size) << "  none" << std::endl;
+        ++seen;
+    };
+    ready = true;
+    for (const auto& message : early)
+        show(message);
 
     interrupted = false;
     auto previous = std::signal(SIGINT, onInterrupt);
-    // No limit given: until Ctrl-C (the loop still needs an end, a year will do).
+    // No limit given: until Ctrl-C (the loop still needs an end: a year will do).
     const double limit = seconds > 0.0 ? seconds : 365.0 * 24.0 * 3600.0;
     session.runFor([&] { return interrupted.load() || (count > 0 && seen >= count); }, limit);
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);

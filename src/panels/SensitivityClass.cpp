@@ -143,8 +143,6 @@ SensitivityClass::SensitivityClass(PanelContext* o) : owner(o)
 
 SensitivityClass::~SensitivityClass()
 {
-    if (listening && linked)
-        controller().setLiveMessageListener(nullptr);
     noiseFloor.removeListener(this);
     selectedGain.removeListener(this);
     adcFilter.removeListener(this);
@@ -571,17 +569,19 @@ int SensitivityClass::valueForRegister(int registerIndex, uint32_t* values)
 
 void SensitivityClass::updateLiveListening()
 {
-    if (!linked)
+    // Only the page that shows matches what is played. The listener is given to the controller
+    // once and outlives nothing: it holds the page weakly, so tearing the window down (when the
+    // controller may already be gone) never has to reach the controller.
+    listening = isVisible() && linked;
+    if (!listening || listenerInstalled)
         return;
-    const bool want = isVisible();
-    if (want == listening)
-        return;
-    listening = want;
-    if (want)
-        controller().setLiveMessageListener([this](const juce::MidiMessage& m)
-                                            { liveMessage(m.getRawData(), m.getRawDataSize()); });
-    else
-        controller().setLiveMessageListener(nullptr);
+    listenerInstalled = true;
+    controller().setLiveMessageListener(
+        [page = std::weak_ptr<SensitivityClass*>(liveToken)](const juce::MidiMessage& m)
+        {
+            if (const auto p = page.lock())
+                (*p)->liveMessage(m.getRawData(), m.getRawDataSize());
+        });
 }
 
 void SensitivityClass::liveMessage(const uint8_t* bytes, int size)

@@ -129,6 +129,8 @@ private:
     KeyboardFeatures feats;
     LiveMatchState liveState;
     bool listening = false;
+    bool listenerInstalled = false;
+    std::shared_ptr<SensitivityClass*> liveToken = std::make_shared<SensitivityClass*>(this);
     bool locked = false;
 
     std::array<uint8_t, kMaxControls> selectionFlags{};

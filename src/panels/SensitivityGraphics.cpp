@@ -467,6 +467,9 @@ void SensitivityGraphics::calibrateClicked()
     {
         if (boxOpen || !panel.keyboardConnected())
             return;
+        const auto held = panel.keyboardPedal();
+        heldGain = held.gain;
+        heldOffset = held.offset;
         // The keyboard reports the pedal's unscaled range while it is calibrated.
         panel.writePedal(gain::kCalibrationGain, gain::kCalibrationOffset);
         boxOpen = true;
@@ -540,8 +543,7 @@ void SensitivityGraphics::endCalibration(bool restorePrevious)
     {
         // What the keyboard held before the calibration started, not the factory values: an
         // abort loses no earlier calibration.
-        const auto held = panel.keyboardPedal();
-        panel.writePedal(held.gain, held.offset);
+        panel.writePedal(heldGain, heldOffset);
     }
 }
 

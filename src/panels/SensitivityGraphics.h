@@ -146,6 +146,8 @@ private:
     int samples = 0;
     int lowest = 0, highest = 0;
     bool boxOpen = false; // the start box is showing: a second press starts nothing
+    int heldOffset = 10;  // what the keyboard held before the calibration: an abort restores it
+    uint32_t heldGain = 974;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SensitivityGraphics)
 };

@@ -16,6 +16,9 @@ namespace
 using Kind = sim::RegisterKind;
 using Calibration = SensitivityGraphics::Calibration;
 
+// A 37-key keyboard whose keys have the plain factory gain (930, 110 %, no key offset).
+constexpr const char* kPlain37 = "Tova37,bl=2.1";
+
 SensitivityClass& sensitivity(Window& w)
 {
     auto* panel = w.content->getSensitivityPanel();
@@ -81,7 +84,7 @@ struct Shown
 
 TEST(SensitivityPanel, ReadShowsTheKeyboardsGainsAndSettings)
 {
-    Window w{"Tova37"};
+    Window w{kPlain37};
     w.keyboard().setRegisterWords(keyboardGainRegister(w.keyboard(), 3), {682}); // 150 %
     setKeyboardValue(w.keyboard(), Kind::NoiseFloor, 7 + (20 << 6));
     setKeyboardValue(w.keyboard(), Kind::AdcFilter, 3 + (7 << 2));
@@ -116,7 +119,7 @@ TEST(SensitivityPanel, ModelsShapeThePicture)
         int width;
     };
     const Case cases[] = {
-        {"Tova37", 37, true, 300, "110%", 1610},
+        {kPlain37, 37, true, 300, "110%", 1610},
         {"Tova25", 25, true, 300, "110%", 1230},
         {"Tova Air 37 BLE,bl=1.6,fw=2.0", 37, false, 300, "110%", 1250},
         {"Tova Air 25 BLE,bl=1.6,fw=2.0", 25, false, 300, "110%", 888},
@@ -132,21 +135,22 @@ TEST(SensitivityPanel, ModelsShapeThePicture)
         EXPECT_EQ(picture.getWidth(), c.width);
         EXPECT_EQ(picture.getHeight(), 336);
         for (int k = 0; k < 37; ++k)
-            EXPECT_EQ(picture.buttonFor(k) != nullptr && picture.buttonFor(k)->isVisible(), k < c.keys) << k;
+            EXPECT_EQ(picture.findChildWithID("keyButton" + juce::String(k))->isVisible(), k < c.keys) << k;
         EXPECT_EQ(picture.calibrateButton().isVisible(), c.pedal);
         EXPECT_EQ(picture.offsetSlider().isVisible(), c.pedal);
         EXPECT_EQ(panel.pedalControl() >= 0, c.pedal);
         EXPECT_EQ(panel.gainSlider().getMaximum(), c.sliderEnd);
         EXPECT_EQ(labelText(panel, 0), c.keyLabel);
         EXPECT_EQ(labelColour(panel, 0), juce::Colours::white);
-        if (auto* motion = picture.findChildWithID("keyButtonMotionX"))
-            EXPECT_FALSE(motion->isVisible());
+        auto* motion = picture.findChildWithID("keyButtonMotionX");
+        ASSERT_NE(motion, nullptr);
+        EXPECT_FALSE(motion->isVisible());
     }
 }
 
 TEST(SensitivityPanel, SelectionDrivesTheGainSlider)
 {
-    Window w{"Tova37"};
+    Window w{kPlain37};
     w.keyboard().setRegisterWords(keyboardGainRegister(w.keyboard(), 4), {682});
     w.connect();
     auto& panel = sensitivity(w);
@@ -185,7 +189,7 @@ TEST(SensitivityPanel, SelectionDrivesTheGainSlider)
 
 TEST(SensitivityPanel, GainSliderWritesTheSelectionOnceAfterTheDelay)
 {
-    Window w{"Tova37"};
+    Window w{kPlain37};
     w.connect();
     auto& panel = sensitivity(w);
     const auto& map = w.controller.map();
@@ -216,7 +220,7 @@ TEST(SensitivityPanel, GainSliderWritesTheSelectionOnceAfterTheDelay)
 // other.
 TEST(SensitivityPanel, GainAndNoiseFloorWithinTheDelayAreBothWritten)
 {
-    Window w{"Tova37"};
+    Window w{kPlain37};
     w.connect();
     auto& panel = sensitivity(w);
     clickControl(panel, 1);
@@ -266,7 +270,7 @@ TEST(SensitivityPanel, CombosWriteAtOnce)
 // A refused write: the labels, the slider and the combos show what the keyboard holds.
 TEST(SensitivityPanel, FailedWritesShowTheKeyboardsValues)
 {
-    Window w{"Tova37"};
+    Window w{kPlain37};
     w.keyboard().setRegisterWords(keyboardGainRegister(w.keyboard(), 7), {682});
     w.connect();
     auto& panel = sensitivity(w);
@@ -302,7 +306,7 @@ TEST(SensitivityPanel, FailedWritesShowTheKeyboardsValues)
 
 TEST(SensitivityPanel, ResetWritesEveryDefault)
 {
-    Window w{"Tova37"};
+    Window w{kPlain37};
     w.keyboard().setRegisterWords(keyboardGainRegister(w.keyboard(), 0), {500});
     setKeyboardValue(w.keyboard(), Kind::NoiseFloor, 20 + (30 << 6));
     w.connect();
@@ -323,7 +327,7 @@ TEST(SensitivityPanel, ResetWritesEveryDefault)
 
 TEST(SensitivityPanel, PlayedControlsAreEchoedWhileTheTabShows)
 {
-    Shown s{"Tova37"};
+    Shown s{kPlain37};
     auto& panel = s.panel();
     const auto& map = s.w.controller.map();
     ASSERT_TRUE(panel.isListeningToLivePlaying());
@@ -355,7 +359,7 @@ TEST(SensitivityPanel, PlayedControlsAreEchoedWhileTheTabShows)
 
 TEST(SensitivityPanel, NothingIsMatchedOnAnotherTab)
 {
-    Shown s{"Tova37"};
+    Shown s{kPlain37};
     auto& panel = s.panel();
     s.w.main().showTab(Tab::Timings);
     EXPECT_FALSE(panel.isListeningToLivePlaying());
@@ -408,7 +412,7 @@ int pedalValueFor(int percent)
 
 TEST(SensitivityPanel, CalibrationCollectsAndWritesTheRange)
 {
-    Shown s{"Tova37"};
+    Shown s{kPlain37};
     auto& panel = s.panel();
     auto& picture = panel.picture();
     Boxes boxes(panel);
@@ -461,7 +465,7 @@ TEST(SensitivityPanel, AbortedCalibrationRestoresWhatTheKeyboardHeld)
     for (int values : {0, 10})
     {
         SCOPED_TRACE(values);
-        Window w{"Tova37"};
+        Window w{kPlain37};
         w.keyboard().setRegisterWords(keyboardGainRegister(w.keyboard(), sim::control::kExprPedal), {700});
         setKeyboardValue(w.keyboard(), Kind::NoiseFloor, 6 + (30 << 6));
         w.connect();
@@ -498,7 +502,7 @@ TEST(SensitivityPanel, AbortedCalibrationRestoresWhatTheKeyboardHeld)
 // sent; the next keyboard finds the panel usable.
 TEST(SensitivityPanel, DisconnectionEndsTheCalibration)
 {
-    Shown s{"Tova37"};
+    Shown s{kPlain37};
     auto& panel = s.panel();
     auto& picture = panel.picture();
     Boxes boxes(panel);
