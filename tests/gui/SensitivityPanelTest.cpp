@@ -62,6 +62,23 @@ void clickControl(SensitivityClass& panel, int control)
     click(*button);
 }
 
+// A press at the centre of a component, an optional sideways drag, and the release.
+void pressDragRelease(juce::Component& target, int dragX)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto centre = target.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    auto event = [&](juce::Point<float> at, bool dragged)
+    {
+        return juce::MouseEvent(source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre,
+                                now, 1, dragged);
+    };
+    target.mouseDown(event(centre, false));
+    if (dragX != 0)
+        target.mouseDrag(event(centre.translated(float(dragX), 0.0f), true));
+    target.mouseUp(event(centre.translated(float(dragX), 0.0f), dragX != 0));
+}
+
 // The window on the Sensitivity tab with the keyboard identified and read.
 struct Shown
 {
@@ -185,6 +202,33 @@ TEST(SensitivityPanel, SelectionDrivesTheGainSlider)
     for (int c = 0; c < map.controlCount; ++c)
         EXPECT_FALSE(panel.isSelected(c)) << c;
     EXPECT_TRUE(writesSince(w.keyboard(), 0).empty());
+}
+
+// A press and release selects; a sideways drag scrolls and selects nothing; keys a 25-key
+// keyboard lacks ignore clicks even when reached.
+TEST(SensitivityPanel, DragScrollsClickSelectsAndMissingKeysIgnoreClicks)
+{
+    Window w{kPlain37};
+    w.connect();
+    auto& panel = sensitivity(w);
+    panel.pictureView().setViewPosition(200, 0);
+    auto* key5 = panel.picture().buttonFor(5);
+    pressDragRelease(*key5, -120);
+    EXPECT_FALSE(panel.isSelected(5));
+    EXPECT_EQ(panel.pictureView().getViewPositionX(), 320);
+    pressDragRelease(*key5, 0);
+    EXPECT_TRUE(panel.isSelected(5));
+    EXPECT_TRUE(key5->selected);
+
+    Window small{"Tova25"};
+    small.connect();
+    auto& panel25 = sensitivity(small);
+    auto* hidden = dynamic_cast<juce::Button*>(panel25.picture().findChildWithID("keyButton30"));
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->isVisible());
+    click(*hidden);
+    for (int c = 0; c < SensitivityClass::kMaxControls; ++c)
+        EXPECT_FALSE(panel25.isSelected(c)) << c;
 }
 
 TEST(SensitivityPanel, GainSliderWritesTheSelectionOnceAfterTheDelay)
