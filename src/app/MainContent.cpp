@@ -230,6 +230,12 @@ AssignmentsClass* MainContent::getAssignmentsPanel() const
 {
     return dynamic_cast<AssignmentsClass*>(getPage(Tab::Assignments));
 }
+const AssignmentTable* MainContent::keyboardAssignments() const
+{
+    auto* assignments = getAssignmentsPanel();
+    return assignments != nullptr ? &assignments->keyboardCopy() : nullptr;
+}
+
 SensitivityClass* MainContent::getSensitivityPanel() const
 {
     return dynamic_cast<SensitivityClass*>(getPage(Tab::Sensitivity));

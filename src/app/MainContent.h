@@ -71,6 +71,7 @@ public:
     ~MainContent() override;
 
     MidiController& controller() const override { return *midi; }
+    const AssignmentTable* keyboardAssignments() const override;
     bool hasController() const { return midi != nullptr; } // false while the window is being built
 
     // Pages. Null when the page at that index is not of the expected class.
@@ -93,7 +94,7 @@ public:
 
     // Busy overlay.
     void showTransferProgress(int queuePosition) override;
-    void showPedalCalibrationProgress(int sampleCount);
+    void showPedalCalibrationProgress(int sampleCount) override;
     void hideBusyOverlay() override;
     bool isBusyOverlayShown() const;
     juce::String busyText() const; // the progress bar's text, "" when hidden

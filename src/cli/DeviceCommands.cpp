@@ -4,6 +4,7 @@
 #include "cli/BleCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/CurveCommands.h"
+#include "cli/MonitorCommand.h"
 #include "cli/PresetCommands.h"
 #include "core/LinkCode.h"
 
@@ -36,6 +37,8 @@ struct Options
     juce::String file;       // curve set --file, ble update --file
     juce::String version;    // ble update --version
     bool yes = false;        // ble update --yes
+    double seconds = 0.0;    // monitor --seconds
+    int count = 0;           // monitor --count
     juce::StringArray words; // the command and its arguments
 };
 
@@ -59,6 +62,8 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.file = parsed.text("--file");
     options.version = parsed.text("--version");
     options.yes = parsed.has("--yes");
+    options.seconds = parsed.decimal("--seconds", 0.0);
+    options.count = int(parsed.integer("--count", 0));
     options.words = parsed.positionals();
     return true;
 }
@@ -276,6 +281,11 @@ public:
         return finishQueue(before);
     }
 
+    bool runFor(const std::function<bool()>& done, double seconds) override
+    {
+        return runUntil(done, seconds);
+    }
+
     const Options& options;
     MidiController controller;
     std::unique_ptr<HeadlessHost> host = std::make_unique<HeadlessHost>(controller);
@@ -472,10 +482,11 @@ int runDeviceCommand(const juce::StringArray& args)
 
     const auto command = options.words[0];
     const auto operands = juce::StringArray(options.words.strings.begin() + 1, options.words.size() - 1);
-    const bool wrongCount =
-        (command == "get" && operands.size() != 1) || (command == "set" && operands.size() < 2) ||
-        ((command == "ports" || command == "info" || command == "dump" || command == "reset") &&
-         !operands.isEmpty());
+    const bool wrongCount = (command == "get" && operands.size() != 1) ||
+                            (command == "set" && operands.size() < 2) ||
+                            ((command == "ports" || command == "info" || command == "dump" ||
+                              command == "reset" || command == "monitor") &&
+                             !operands.isEmpty());
     if (wrongCount)
         return fail(kUsage, "Usage:\n" + deviceCommandsUsage());
     if (command == "assign")
@@ -492,6 +503,8 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "ble" &&
         !parseBleRequest(operands, options.yes, options.file, options.version, bleRequest, error))
         return fail(kUsage, "tovactl ble: " + error);
+    if ((options.seconds > 0.0 || options.count > 0) && command != "monitor")
+        return fail(kUsage, "--seconds and --count are for monitor");
     // A curve command is checked whole before any keyboard is looked for.
     CurveRequest curveRequest;
     if (command == "curve" && !parseCurveRequest(operands, options.file, curveRequest, error))
@@ -522,6 +535,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return runPreset(session, operands);
     if (command == "curve")
         return runCurveRequest(session, curveRequest);
+    if (command == "monitor")
+        return runMonitor(session, options.seconds, options.count);
     if (command == "set")
         return setRegister(session, operands[0],
                            juce::StringArray(operands.strings.begin() + 1, operands.size() - 1));

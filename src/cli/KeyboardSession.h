@@ -34,6 +34,13 @@ public:
     // Writes these words to these registers through one queue, in this order.
     using RegisterWords = std::vector<std::pair<int, std::vector<uint32_t>>>;
     virtual int writeRegisters(const RegisterWords& values) = 0;
+
+    // Handles what the keyboard sends until done() holds or the seconds pass; true when done.
+    virtual bool runFor(const std::function<bool()>& done, double seconds)
+    {
+        juce::ignoreUnused(done, seconds);
+        return false;
+    }
 };
 
 } // namespace tova::cli

@@ -103,6 +103,12 @@ const Command kDeviceCommands[] = {
      "  --version X.Y: programs that image instead, once it passes the same checks.\n"
      "Keyboards without a Bluetooth chip, and keyboards connected over Bluetooth, are refused (exit 2).",
      nullptr},
+    {"monitor", "[--seconds S] [--count N] [--json]", "show what the keyboard plays, control by control",
+     "Reads the assignments, then prints one line per message the keyboard sends: its bytes, the\n"
+     "control that sent it (index and name, or none) and how hard it was played in percent. Ends\n"
+     "after S seconds or N messages, or at Ctrl-C (exit 0). --json: one object per line,\n"
+     "{\"bytes\": \"90 35 7F\", \"control\": 5, \"name\": \"key 6\", \"percent\": 100} (control -1: none).",
+     nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };

@@ -418,7 +418,14 @@ void MidiController::handleMessage(const Incoming& item)
 
     const auto& message = item.message;
     if (!message.isSysEx())
-        return; // live playing is matched to controls elsewhere
+    {
+        // Live playing: matched to controls by whoever listens. A copy is called, so the
+        // listener may replace itself while it runs.
+        if (liveListener)
+            if (auto listener = liveListener)
+                listener(message);
+        return;
+    }
 
     const auto* data = message.getRawData();
     const auto size = size_t(message.getRawDataSize());

@@ -48,6 +48,10 @@ public:
     void setBluetoothRole(BluetoothRole* role);
     void setChooserRole(ChooserRole* role);
     void setPortBackend(std::shared_ptr<MidiPortBackend> backend);
+    // Every message the keyboard sends that is not SysEx (notes, controllers, pitch bend), on the
+    // message thread in arrival order; nullptr: they are dropped.
+    using LiveMessageListener = std::function<void(const juce::MidiMessage&)>;
+    void setLiveMessageListener(LiveMessageListener listener) { liveListener = std::move(listener); }
     MidiPortBackend* portBackend() const { return ports.get(); }
 
     // Detection.
@@ -176,6 +180,7 @@ private:
     BluetoothRole* bluetooth = nullptr;
     ChooserRole* chooser = nullptr;
     std::shared_ptr<MidiPortBackend> ports;
+    LiveMessageListener liveListener;
     DeviceIdentity currentIdentity;
     RegisterMap registerMap;
     bool connected = false, blConnected = false, kbdConnected = false;
