@@ -612,6 +612,8 @@ void MainContent::resetPanelViews()
     // The global options, the gain editing, the picture's selected control and the selectors.
     if (assignments != nullptr)
         assignments->factoryResetView();
+    if (auto* sensitivity = getSensitivityPanel())
+        sensitivity->factoryResetDone();
     // The curves tab shows the model's default curve; the read-back that follows redraws it.
     if (auto* curves = getCurvesPanel(); curves != nullptr && curves->mode() == CurveMode::Keys)
         curves->selectCurve(midi->map().defaultCurveIndex);

@@ -27,14 +27,14 @@ struct ControlName
     const char* name;
 };
 constexpr ControlName kControlNames[] = {
-    {code::kPitchMinus, "Pitch -"},
-    {code::kPitchPlus, "Pitch +"},
-    {code::kMod, "Mod"},
-    {code::kExprPedal, "expression pedal"},
-    {code::kOctUp, "OCT+"},
-    {code::kOctDown, "OCT-"},
-    {code::kSustain, "SUSTAIN"},
-    {code::kSustainPedal, "sustain pedal"},
+    {controlCode::kPitchMinus, "Pitch -"},
+    {controlCode::kPitchPlus, "Pitch +"},
+    {controlCode::kMod, "Mod"},
+    {controlCode::kExprPedal, "expression pedal"},
+    {controlCode::kOctUp, "OCT+"},
+    {controlCode::kOctDown, "OCT-"},
+    {controlCode::kSustain, "SUSTAIN"},
+    {controlCode::kSustainPedal, "sustain pedal"},
 };
 
 juce::String controlName(const RegisterMap& map, int control)

@@ -91,14 +91,14 @@ int defaultCodeOf(const RegisterMap& map, int control)
     if (control < map.keyCount)
         return control;
     const std::pair<uint8_t, int> roles[] = {
-        {map.ctlPitchMinus, code::kPitchMinus},
-        {map.ctlPitchPlus, code::kPitchPlus},
-        {map.ctlMod, code::kMod},
-        {map.ctlExprPedal, code::kExprPedal},
-        {map.ctlOctUp, code::kOctUp},
-        {map.ctlOctDown, code::kOctDown},
-        {map.ctlSustain, code::kSustain},
-        {map.ctlSustainPedal, code::kSustainPedal},
+        {map.ctlPitchMinus, controlCode::kPitchMinus},
+        {map.ctlPitchPlus, controlCode::kPitchPlus},
+        {map.ctlMod, controlCode::kMod},
+        {map.ctlExprPedal, controlCode::kExprPedal},
+        {map.ctlOctUp, controlCode::kOctUp},
+        {map.ctlOctDown, controlCode::kOctDown},
+        {map.ctlSustain, controlCode::kSustain},
+        {map.ctlSustainPedal, controlCode::kSustainPedal},
     };
     for (auto [index, c] : roles)
         if (index != kAbsent && index == control)
@@ -111,7 +111,7 @@ AssignmentRecord defaultAssignment(int defaultCode)
     if (defaultCode >= 0 && defaultCode < kKeyCodes)
         return AssignmentRecord::fromBytes(
             {uint8_t((kFirstKeyNote + defaultCode) & k7Bits), 0x01, 0x01, 0x7F, kCurveLinear});
-    if (defaultCode >= kKeyCodes && defaultCode < code::kCount)
+    if (defaultCode >= kKeyCodes && defaultCode < controlCode::kCount)
         return AssignmentRecord::fromBytes(kButtonDefaults[defaultCode - kKeyCodes]);
     return {};
 }

@@ -61,7 +61,7 @@ AssignmentRecord unpackAssignment(const uint32_t* words, int count);
 
 // Fixed codes selecting a control's default assignment and role: keys 0-36 by key index, then
 // the buttons and pedals, whatever their control index on the model.
-namespace code
+namespace controlCode
 {
 constexpr int kPitchMinus = 37;
 constexpr int kPitchPlus = 38;
@@ -72,7 +72,7 @@ constexpr int kOctDown = 42;
 constexpr int kSustain = 43;
 constexpr int kSustainPedal = 44;
 constexpr int kCount = 45;
-} // namespace code
+} // namespace controlCode
 
 // The default code of a control index on this map; -1 when the map has no such control.
 int defaultCodeOf(const RegisterMap& map, int control);

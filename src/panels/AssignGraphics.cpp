@@ -32,18 +32,19 @@ struct NamedArea
 };
 constexpr NamedArea kNamedAreas[] = {
     {"fullAssignPitchMinus", "keyButtonPitchMinus", "fullAssignPitchMinusLabel", "labelPitchMinus",
-     code::kPitchMinus, "PITCH -"},
+     controlCode::kPitchMinus, "PITCH -"},
     {"fullAssignPitchPlus", "keyButtonPitchPlus", "fullAssignPitchPlusLabel", "labelPitchPlus",
-     code::kPitchPlus, "PITCH +"},
-    {"fullAssignMod", "keyButtonMod", "fullAssignModLabel", "labelMod", code::kMod, "MOD"},
-    {"fullAssignAnaPedal", "keyButtonAnaPedal", "fullAssignAnaPedal", "labelAnaPedal", code::kExprPedal, ""},
-    {"fullAssignOctUp", "keyButtonOctUp", "fullAssignOctUpLabel", "labelOctUp", code::kOctUp, "OCT +"},
-    {"fullAssignOctDown", "keyButtonOctDown", "fullAssignOctDownLabel", "labelOctDown", code::kOctDown,
+     controlCode::kPitchPlus, "PITCH +"},
+    {"fullAssignMod", "keyButtonMod", "fullAssignModLabel", "labelMod", controlCode::kMod, "MOD"},
+    {"fullAssignAnaPedal", "keyButtonAnaPedal", "fullAssignAnaPedal", "labelAnaPedal",
+     controlCode::kExprPedal, ""},
+    {"fullAssignOctUp", "keyButtonOctUp", "fullAssignOctUpLabel", "labelOctUp", controlCode::kOctUp, "OCT +"},
+    {"fullAssignOctDown", "keyButtonOctDown", "fullAssignOctDownLabel", "labelOctDown", controlCode::kOctDown,
      "OCT -"},
-    {"fullAssignSustain", "keyButtonSustain", "fullAssignSustainLabel", "labelSustain", code::kSustain,
+    {"fullAssignSustain", "keyButtonSustain", "fullAssignSustainLabel", "labelSustain", controlCode::kSustain,
      "SUSTAIN"},
-    {"fullAssignDigPedal", "keyButtonDigPedal", "fullAssignDigPedal", "labelDigPedal", code::kSustainPedal,
-     ""},
+    {"fullAssignDigPedal", "keyButtonDigPedal", "fullAssignDigPedal", "labelDigPedal",
+     controlCode::kSustainPedal, ""},
 };
 constexpr int kKeyAreas = 37;
 
@@ -288,28 +289,28 @@ int AssignGraphics::controlOf(const Area& a) const
     uint8_t control = kAbsent;
     switch (a.code)
     {
-    case code::kPitchMinus:
+    case controlCode::kPitchMinus:
         control = map.ctlPitchMinus;
         break;
-    case code::kPitchPlus:
+    case controlCode::kPitchPlus:
         control = map.ctlPitchPlus;
         break;
-    case code::kMod:
+    case controlCode::kMod:
         control = map.ctlMod;
         break;
-    case code::kExprPedal:
+    case controlCode::kExprPedal:
         control = features.pedalInputs ? map.ctlExprPedal : kAbsent;
         break;
-    case code::kOctUp:
+    case controlCode::kOctUp:
         control = map.ctlOctUp;
         break;
-    case code::kOctDown:
+    case controlCode::kOctDown:
         control = map.ctlOctDown;
         break;
-    case code::kSustain:
+    case controlCode::kSustain:
         control = map.ctlSustain;
         break;
-    case code::kSustainPedal:
+    case controlCode::kSustainPedal:
         control = features.pedalInputs ? map.ctlSustainPedal : kAbsent;
         break;
     default:
@@ -385,7 +386,7 @@ void AssignGraphics::buttonClicked(juce::Button* button)
     auto* a = areaOf(button);
     if (a == nullptr)
         return; // motion axes and anything else select nothing
-    if ((a->code == code::kExprPedal || a->code == code::kSustainPedal) && features.isAir)
+    if ((a->code == controlCode::kExprPedal || a->code == controlCode::kSustainPedal) && features.isAir)
         return;
     const int control = controlOf(*a);
     if (control < 0 || geometry.area(control) == nullptr)
@@ -537,7 +538,7 @@ void AssignGraphics::renderPicture()
         const auto r = toRect(a->bounds).toFloat();
         if (a->shape == ControlShape::Pedal)
         {
-            drawPedal(g, r, named.code == code::kExprPedal);
+            drawPedal(g, r, named.code == controlCode::kExprPedal);
             continue;
         }
         g.setColour(juce::Colour(kButtonColour));
@@ -603,21 +604,21 @@ void AssignGraphics::resized()
     }
 
     Area probe;
-    probe.code = code::kExprPedal;
+    probe.code = controlCode::kExprPedal;
     if (const auto* pedal = geometry.area(controlOf(probe)))
         exprTitle->setBounds(pedal->bounds.centreX() - kTitleWidth / 2, pedal->bounds.y - kTitleHeight - 6,
                              kTitleWidth, kTitleHeight);
-    probe.code = code::kSustainPedal;
+    probe.code = controlCode::kSustainPedal;
     if (const auto* pedal = geometry.area(controlOf(probe)))
         sustainTitle->setBounds(pedal->bounds.centreX() - kTitleWidth / 2, pedal->bounds.y - kTitleHeight - 6,
                                 kTitleWidth, kTitleHeight);
 
     // The transpose bracket joins OCT+ (top of the column) to SUSTAIN (its foot), left of them.
-    probe.code = code::kOctUp;
+    probe.code = controlCode::kOctUp;
     const auto* octUp = geometry.area(controlOf(probe));
-    probe.code = code::kSustain;
+    probe.code = controlCode::kSustain;
     const auto* sustain = geometry.area(controlOf(probe));
-    probe.code = code::kOctDown;
+    probe.code = controlCode::kOctDown;
     const auto* octDown = geometry.area(controlOf(probe));
     if (octUp != nullptr && sustain != nullptr)
     {

@@ -276,7 +276,7 @@ AssignmentRecord& AssignmentsClass::selectedRecord()
 
 void AssignmentsClass::ensureTableSize()
 {
-    const size_t size = size_t(juce::jmax(code::kCount, map.controlCount));
+    const size_t size = size_t(juce::jmax(controlCode::kCount, map.controlCount));
     if (assignTable.size() < size)
         assignTable.resize(size);
     if (deviceAssignments.size() < size)

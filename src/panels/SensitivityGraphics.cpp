@@ -33,10 +33,10 @@ struct NamedArea
     const char* caption;
 };
 constexpr NamedArea kNamedAreas[] = {
-    {"keyButtonPitchMinus", "labelPitchMinus", code::kPitchMinus, "PITCH -"},
-    {"keyButtonPitchPlus", "labelPitchPlus", code::kPitchPlus, "PITCH +"},
-    {"keyButtonMod", "labelMod", code::kMod, "MOD"},
-    {"keyButtonAnaPedal", "labelAnaPedal", code::kExprPedal, ""},
+    {"keyButtonPitchMinus", "labelPitchMinus", controlCode::kPitchMinus, "PITCH -"},
+    {"keyButtonPitchPlus", "labelPitchPlus", controlCode::kPitchPlus, "PITCH +"},
+    {"keyButtonMod", "labelMod", controlCode::kMod, "MOD"},
+    {"keyButtonAnaPedal", "labelAnaPedal", controlCode::kExprPedal, ""},
 };
 // Drawn in the button column but without a gain.
 constexpr const char* kColumnCaptions[] = {"OCT +", "OCT -", "SUSTAIN"};
@@ -255,16 +255,16 @@ int SensitivityGraphics::controlOf(const Area& a) const
     uint8_t control = kAbsent;
     switch (a.code)
     {
-    case code::kPitchMinus:
+    case controlCode::kPitchMinus:
         control = map.ctlPitchMinus;
         break;
-    case code::kPitchPlus:
+    case controlCode::kPitchPlus:
         control = map.ctlPitchPlus;
         break;
-    case code::kMod:
+    case controlCode::kMod:
         control = map.ctlMod;
         break;
-    case code::kExprPedal:
+    case controlCode::kExprPedal:
         control = features.pedals ? map.ctlExprPedal : kAbsent;
         break;
     default:
@@ -569,7 +569,7 @@ void SensitivityGraphics::buttonClicked(juce::Button* button)
     const int control = controlOf(*a);
     if (control < 0 || geometry.area(control) == nullptr)
         return; // a key only the 37-key picture has, or a pedal this model lacks
-    if (a->code == code::kExprPedal && features.isAir)
+    if (a->code == controlCode::kExprPedal && features.isAir)
         return;
     panel.toggleSelection(control);
     panel.updateGainSlider();

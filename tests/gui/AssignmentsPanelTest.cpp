@@ -223,10 +223,11 @@ TEST(AssignmentsPanel, SaveWritesOnlyModifiedControlsInOrder)
 
     click(p.button("fullAssign53"));
     w.settle();
-    const std::vector<int> expected{3, code::kOctUp};
+    const std::vector<int> expected{3, controlCode::kOctUp};
     EXPECT_EQ(writtenCodes(w.keyboard(), before), expected);
     EXPECT_EQ(keyboardRecord(w.keyboard(), 3).channel, 4);
-    EXPECT_EQ(keyboardRecord(w.keyboard(), code::kOctUp).messageKind, uint8_t(MessageKind::ControlChange));
+    EXPECT_EQ(keyboardRecord(w.keyboard(), controlCode::kOctUp).messageKind,
+              uint8_t(MessageKind::ControlChange));
     EXPECT_EQ(keyboardRecord(w.keyboard(), 10).number, uint8_t(58)); // cancelled: untouched
 
     // Saved but not the default.
@@ -320,8 +321,9 @@ TEST(AssignmentsPanel, ResetAllWritesEveryRegisterInOrder)
     std::vector<int> expected;
     for (int k = 0; k < 37; ++k)
         expected.push_back(k);
-    for (int c : {code::kPitchMinus, code::kPitchPlus, code::kMod, code::kOctUp, code::kOctDown,
-                  code::kSustain, code::kSustainPedal, code::kExprPedal})
+    for (int c :
+         {controlCode::kPitchMinus, controlCode::kPitchPlus, controlCode::kMod, controlCode::kOctUp,
+          controlCode::kOctDown, controlCode::kSustain, controlCode::kSustainPedal, controlCode::kExprPedal})
         expected.push_back(c);
     EXPECT_EQ(writtenCodes(w.keyboard(), before), expected);
     const auto writes = writesSince(w.keyboard(), before);
@@ -355,10 +357,10 @@ TEST(AssignmentsPanel, RangeLabelsFollowTheThumbs)
 TEST(AssignmentsPanel, InvalidRecordStopsTheSave)
 {
     Window w{"Tova37"};
-    auto reversed = defaultAssignment(code::kMod);
+    auto reversed = defaultAssignment(controlCode::kMod);
     reversed.minValue = 100;
     reversed.maxValue = 20;
-    setKeyboardRecord(w.keyboard(), code::kMod, reversed);
+    setKeyboardRecord(w.keyboard(), controlCode::kMod, reversed);
     w.connect();
     auto& p = page(w);
     const int mod = w.controller.map().ctlMod;
@@ -479,12 +481,12 @@ TEST(AssignmentsPanel, GlobalChannelWithAndWithoutSelection)
     std::vector<int> expected;
     for (int k = 0; k < 37; ++k)
         expected.push_back(k);
-    for (int c : {code::kPitchMinus, code::kPitchPlus, code::kMod, code::kSustain, code::kSustainPedal,
-                  code::kExprPedal})
+    for (int c : {controlCode::kPitchMinus, controlCode::kPitchPlus, controlCode::kMod, controlCode::kSustain,
+                  controlCode::kSustainPedal, controlCode::kExprPedal})
         expected.push_back(c);
     EXPECT_EQ(codes, expected);
     EXPECT_EQ(keyboardRecord(w.keyboard(), 0).channel, 4);
-    EXPECT_EQ(keyboardRecord(w.keyboard(), code::kOctUp).channel, 0);
+    EXPECT_EQ(keyboardRecord(w.keyboard(), controlCode::kOctUp).channel, 0);
     for (int c = 0; c < map.controlCount; ++c)
         EXPECT_FALSE(p.isModified(c)) << c;
 
@@ -519,7 +521,7 @@ TEST(AssignmentsPanel, GlobalCurveWithAndWithoutSelection)
         keys.push_back(k);
     EXPECT_EQ(writtenCodes(w.keyboard(), before), keys);
     EXPECT_EQ(keyboardRecord(w.keyboard(), 7).curve, 1);
-    EXPECT_EQ(keyboardRecord(w.keyboard(), code::kMod).curve, kCurveLinear);
+    EXPECT_EQ(keyboardRecord(w.keyboard(), controlCode::kMod).curve, kCurveLinear);
     EXPECT_EQ(shownCurve, 1);
 
     // With a selection and the option off, only that key changes, unwritten.
@@ -679,9 +681,9 @@ TEST(AssignmentsPanel, GlobalOptionsAreDerivedAfterAFullRead)
 
     // A note-free control does not count: OCT+ on another channel sends nothing.
     Window v{"Tova37"};
-    auto oct = defaultAssignment(code::kOctUp);
+    auto oct = defaultAssignment(controlCode::kOctUp);
     oct.channel = 7;
-    setKeyboardRecord(v.keyboard(), code::kOctUp, oct);
+    setKeyboardRecord(v.keyboard(), controlCode::kOctUp, oct);
     v.connect();
     page(v).fullReadFinished();
     EXPECT_TRUE(page(v).globalChannelToggle().getToggleState());

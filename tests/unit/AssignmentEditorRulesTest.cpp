@@ -38,7 +38,7 @@ TEST(AssignmentEditorRules, MessageKindEdits)
         int lowest;
         const char* group;
     };
-    auto octUp = defaultAssignment(code::kOctUp);
+    auto octUp = defaultAssignment(controlCode::kOctUp);
     octUp.minValue = 5, octUp.curve = 2, octUp.initialValue = 1, octUp.number = 30;
     const Case cases[] = {
         {"Note on a key raises a minimum of 0", keyWith(MessageKind::ControlChange, 1, 4, 0, 127), kKey,
@@ -53,8 +53,9 @@ TEST(AssignmentEditorRules, MessageKindEdits)
          false, false, false, false, 0, "Min & Max Values"},
         {"Program Change", keyWith(MessageKind::Note, 1, 2, 10, 90), kKey, MessageKind::ProgramChange, 60, 0,
          4, 10, 90, 0, false, true, false, true, false, 0, "Min & Max Values"},
-        {"Control Change on SUSTAIN", defaultAssignment(code::kSustain), kButton, MessageKind::ControlChange,
-         64, 1, 4, 0, 127, 0, true, true, false, true, true, 0, "Min & Max Values"},
+        {"Control Change on SUSTAIN", defaultAssignment(controlCode::kSustain), kButton,
+         MessageKind::ControlChange, 64, 1, 4, 0, 127, 0, true, true, false, true, true, 0,
+         "Min & Max Values"},
     };
     for (const auto& c : cases)
     {
@@ -119,7 +120,7 @@ TEST(AssignmentEditorRules, ContinuousControlChange)
 
 TEST(AssignmentEditorRules, SliderReleaseOnANoteButton)
 {
-    auto sustain = defaultAssignment(code::kSustain);
+    auto sustain = defaultAssignment(controlCode::kSustain);
     EditorState s;
     messageKindEdited(sustain, int(MessageKind::Note), kButton, s);
     sustain.minValue = 40; // dragged

@@ -73,7 +73,7 @@ TEST(AssignmentRecord, DefaultsOfEveryCode)
         EXPECT_EQ(r.toBytes(), c.bytes);
         EXPECT_EQ(validateAssignment(r), c.code >= 0 && c.code < 45 ? 0 : 9);
     }
-    const auto sustainPedal = defaultAssignment(code::kSustainPedal);
+    const auto sustainPedal = defaultAssignment(controlCode::kSustainPedal);
     EXPECT_EQ(sustainPedal.kind(), MessageKind::ControlChange);
     EXPECT_EQ(sustainPedal.number, 64);
     EXPECT_EQ(sustainPedal.initialValue, 1);

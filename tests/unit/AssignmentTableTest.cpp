@@ -64,9 +64,9 @@ TEST(AssignmentTable, DefaultsAndTransferOrderPerModel)
         const auto table = defaultAssignmentTable(kb.map);
         ASSERT_EQ(table.size(), c.size);
         EXPECT_EQ(assignmentTransferOrder(kb.map, kb.features), c.order);
-        EXPECT_EQ(table[kb.map.ctlMod], defaultAssignment(code::kMod));
-        EXPECT_EQ(table[kb.map.ctlOctUp], defaultAssignment(code::kOctUp));
-        EXPECT_EQ(table[kb.map.ctlSustain], defaultAssignment(code::kSustain));
+        EXPECT_EQ(table[kb.map.ctlMod], defaultAssignment(controlCode::kMod));
+        EXPECT_EQ(table[kb.map.ctlOctUp], defaultAssignment(controlCode::kOctUp));
+        EXPECT_EQ(table[kb.map.ctlSustain], defaultAssignment(controlCode::kSustain));
         EXPECT_EQ(recordAt(table, int(c.size)), AssignmentRecord{});
         EXPECT_EQ(recordAt(table, -1), AssignmentRecord{});
     }

@@ -166,8 +166,8 @@ TEST(LiveMatching, AirModelsLeaveThePedalsOut)
     ASSERT_EQ(air.map.ctlExprPedal, kAbsent);
     // Even pedal records and indices given to an Air model are not searched.
     air.table.resize(50);
-    air.table[46] = defaultAssignment(code::kExprPedal);
-    air.table[47] = defaultAssignment(code::kSustainPedal);
+    air.table[46] = defaultAssignment(controlCode::kExprPedal);
+    air.table[47] = defaultAssignment(controlCode::kSustainPedal);
     air.controls.ctlExprPedal = 46;
     air.controls.ctlSustainPedal = 47;
     EXPECT_EQ(air.play({0xB0, 11, 127}).control, -1);
