@@ -101,6 +101,16 @@ public:
     // firmware role's resetDone or assignmentsResetResult. Returns 0 or the refusal code.
     int sendReset(uint8_t subCode = sysex::kResetEverything);
 
+    // Firmware programming. The image waits (firmwareFileChecked) until the boot loader answers;
+    // restartIntoBootLoader sends the keyboard there, startBootLoader starts a boot loader that
+    // is connected. updateFirmware does both as far as the keyboard allows: 0 or the refusal.
+    void setFirmwareImage(std::vector<uint8_t> image) { firmwareProgrammer.setImage(std::move(image)); }
+    const std::vector<uint8_t>& firmwareImage() const { return firmwareProgrammer.image(); }
+    uint32_t firmwareBytesSent() const { return firmwareProgrammer.bytesSent(); }
+    int restartIntoBootLoader() { return firmwareProgrammer.restartIntoBootLoader(); }
+    int startBootLoader() { return firmwareProgrammer.startBootLoader(); }
+    int updateFirmware(std::vector<uint8_t> image);
+
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously
     void reportResult(int code);
