@@ -23,7 +23,11 @@ const CommandLine& deviceCommandLine()
         {"--device", OptionKind::Integer, 0, kMaxKeyboardNumber, "a keyboard number"},
         {"--wait", OptionKind::Decimal, kMinWaitSeconds, kMaxWaitSeconds, "a number of seconds"},
         {"--json"},
-        {"--file", OptionKind::NonEmptyText}, // curve set
+        {"--file", OptionKind::NonEmptyText}, // curve set, firmware update
+        {"--yes"},                            // firmware update: no question
+        {"--version", OptionKind::NonEmptyText},
+        {"--model", OptionKind::NonEmptyText},
+        {"--server", OptionKind::NonEmptyText},
     });
     return line;
 }

@@ -3,6 +3,7 @@
 #include "cli/AssignCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/CurveCommands.h"
+#include "cli/FirmwareCommands.h"
 #include "cli/PresetCommands.h"
 #include "core/LinkCode.h"
 
@@ -32,7 +33,9 @@ struct Options
     int device = 0;
     double waitSeconds = 5.0;
     bool json = false;
-    juce::String file;       // curve set --file
+    juce::String file;        // curve set --file, firmware update --file
+    FirmwareRequest firmware; // firmware's own options
+    juce::String firmwareVersion;
     juce::StringArray words; // the command and its arguments
 };
 
@@ -54,6 +57,12 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.waitSeconds = parsed.decimal("--wait", options.waitSeconds);
     options.json = parsed.has("--json");
     options.file = parsed.text("--file");
+    options.firmware.yes = parsed.has("--yes");
+    options.firmware.model = parsed.text("--model");
+    options.firmware.server = parsed.text("--server");
+    options.firmware.json = options.json;
+    options.firmware.file = options.file;
+    options.firmwareVersion = parsed.text("--version");
     options.words = parsed.positionals();
     return true;
 }
@@ -245,6 +254,11 @@ public:
     static constexpr double kStraySeconds = 0.2;
 
     MidiController& keyboard() override { return controller; }
+    bool runUntil(const std::function<bool()>& done, double seconds) override
+    {
+        return runUntil<const std::function<bool()>&>(done, seconds);
+    }
+    void restoreHost() override { controller.setHost(host.get()); }
     bool jsonOutput() const override { return options.json; }
     int readRegisters(const std::vector<int>& registers) override
     {
@@ -475,8 +489,17 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "preset")
         if (const auto presetError = presetUsageError(operands); presetError.isNotEmpty())
             return fail(kUsage, "tovactl preset: " + presetError);
-    if (options.file.isNotEmpty() && command != "curve")
-        return fail(kUsage, "--file is for curve set");
+    if (options.file.isNotEmpty() && command != "curve" && command != "firmware")
+        return fail(kUsage, "--file is for curve set and firmware update");
+    const bool firmwareOptions = options.firmware.yes || options.firmware.model.isNotEmpty() ||
+                                 options.firmware.server.isNotEmpty() || options.firmwareVersion.isNotEmpty();
+    if (firmwareOptions && command != "firmware")
+        return fail(kUsage, "--yes, --model, --server and --version are for firmware");
+    if (command == "firmware")
+        if (const auto firmwareError =
+                parseFirmwareRequest(operands, options.firmwareVersion, options.firmware);
+            firmwareError.isNotEmpty())
+            return fail(kUsage, "tovactl firmware: " + firmwareError);
     // A curve command is checked whole before any keyboard is looked for.
     CurveRequest curveRequest;
     if (command == "curve" && !parseCurveRequest(operands, options.file, curveRequest, error))
@@ -493,6 +516,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return code;
     if (command == "info")
         return showInfo(session);
+    if (command == "firmware")
+        return runFirmware(session, options.firmware);
     if (const int code = session.requireNormalMode())
         return code;
     if (command == "dump")

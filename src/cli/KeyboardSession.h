@@ -2,6 +2,7 @@
 
 #include "device/MidiController.h"
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,13 @@ public:
     // Writes these words to these registers through one queue, in this order.
     using RegisterWords = std::vector<std::pair<int, std::vector<uint32_t>>>;
     virtual int writeRegisters(const RegisterWords& values) = 0;
+
+    // Drives the controller (incoming messages, its tick once a second) until done() holds or
+    // the seconds pass; true when done.
+    virtual bool runUntil(const std::function<bool()>& done, double seconds) = 0;
+
+    // Gives every role of the controller back to the session's host (after a command borrowed one).
+    virtual void restoreHost() = 0;
 };
 
 } // namespace tova::cli

@@ -93,6 +93,18 @@ const Command kDeviceCommands[] = {
      nullptr},
     {"curve", "get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE]",
      "read or write a velocity curve or the on/off value", kCurveHelp, nullptr},
+    {"firmware", "check [--json] | update [--yes] [--file IMAGE --version X.Y] [--model NAME]",
+     "ask the firmware server for the latest firmware, or update the keyboard",
+     "check: the server's latest firmware (version, what's new, length, checksum) and how it\n"
+     "  compares with the keyboard's. --json: {\"version\", \"whatsNew\", \"length\", \"checksum\",\n"
+     "  \"keyboardVersion\", \"comparison\": \"newer\"|\"same\"|\"older\"}.\n"
+     "update: check, ask (not with --yes), download and check the image, restart the keyboard into\n"
+     "  its boot loader, program it and wait for it to come back. --file IMAGE --version X.Y programs\n"
+     "  an image from disk instead. A keyboard already in its boot loader is programmed directly;\n"
+     "  from boot loader 1.5 on it does not say its model: give --model Tova25|Tova37|\"Tova Air 25\"|\n"
+     "  \"Tova Air 37\" (refused for a keyboard in normal mode). USB only: refused over Bluetooth.\n"
+     "--server URL: the firmware server (default: the local reference server).",
+     nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };
