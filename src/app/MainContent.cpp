@@ -496,6 +496,24 @@ void MainContent::hideDoNotDisconnect()
         device->hideDoNotDisconnect();
 }
 
+void MainContent::bootLoaderIdentified()
+{
+    if (auto* device = getDevicePanel())
+        device->firmwareUpdate().bootLoaderIdentified();
+}
+
+void MainContent::showErasing()
+{
+    if (auto* device = getDevicePanel())
+        device->firmwareUpdate().showErasing();
+}
+
+void MainContent::showProgrammingProgress(int bytesSent, int imageLength)
+{
+    if (auto* device = getDevicePanel())
+        device->firmwareUpdate().showProgrammingProgress(bytesSent, imageLength);
+}
+
 //==============================================================================
 void MainContent::paint(juce::Graphics& g)
 {

@@ -123,6 +123,10 @@ public:
     void bluetoothUpdateEnded() override { updateButtonStates(); }
     void markHelpPageNotLoaded() override { helpLoaded = false; }
     void hideDoNotDisconnect() override;
+    // The firmware programming, on the device panel.
+    void bootLoaderIdentified() override;
+    void showErasing() override;
+    void showProgrammingProgress(int bytesSent, int imageLength) override;
 
     // Tests set this to see message boxes instead of opening them.
     std::function<void(MessageIcon, const juce::String& title, const juce::String& text)> messageBoxHook;

@@ -114,7 +114,7 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
     addChildComponent(progressBar);
 
     changesLink.setButtonText("Firmware changes list");
-    changesLink.setURL(juce::URL(juce::String(kServerBase) + "fwUpgrader/FwAppChangesLog.txt"));
+    changesLink.setURL(changeLogAddress(firmwareServerBase(), FirmwareTarget::Keyboard));
     changesLink.setFont(juce::Font("Arial", 13.0f, juce::Font::plain), false,
                         juce::Justification::centredLeft);
     changesLink.setTooltip("Click to see all firmware changes list");
@@ -258,6 +258,17 @@ void TovaClass::updateButtonStates()
     savePresetButton.setEnabled(normalMode && kWorkflows.presets);
 }
 
+juce::String TovaClass::firmwareModelName() const
+{
+    return controller().modelName();
+}
+
+void TovaClass::showWorkflowMessage(MessageIcon icon, const juce::String& title, const juce::String& text)
+{
+    if (owner != nullptr)
+        owner->showMessageBox(icon, title, text);
+}
+
 void TovaClass::disableButtons()
 {
     for (juce::Component* c :
@@ -394,7 +405,11 @@ void TovaClass::buttonClicked(juce::Button* button)
                                   "disconnect the device from Bluetooth and connect USB cable");
             return;
         }
-        // The firmware check itself comes with the firmware update workflow.
+        if (connected && !midi.fwProgrammingInProgress)
+        {
+            disableButtons();
+            update->checkNewFirmware();
+        }
     }
     else if (button == &rescanButton && isWindowsXP)
     {

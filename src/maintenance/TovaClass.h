@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/HostRoles.h"
+#include "maintenance/FirmwareUpdate.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -73,7 +74,13 @@ public:
         enableRescan();
     }
 
-    static constexpr MaintenanceWorkflows kWorkflows{};
+    static constexpr MaintenanceWorkflows kWorkflows{true, false, false};
+
+    // The firmware update and what it needs of the panel.
+    FirmwareUpdate& firmwareUpdate() { return *update; }
+    MidiController& controllerForWorkflows() const { return controller(); }
+    juce::String firmwareModelName() const;
+    void showWorkflowMessage(MessageIcon icon, const juce::String& title, const juce::String& text);
 
     const bool isWindowsXP;
     juce::MemoryBlock firmwareImage; // the last downloaded firmware image
@@ -100,6 +107,7 @@ private:
     void reconnect(); // detection starts over with the chosen keyboard or ports
 
     PanelContext* owner;
+    std::unique_ptr<FirmwareUpdate> update = std::make_unique<FirmwareUpdate>(*this);
     juce::Image badge, logo;
     juce::GlowEffect wirelessGlow; // keeps the blue wireless mode legible on the dark panel
 };
