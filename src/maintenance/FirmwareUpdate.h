@@ -19,7 +19,7 @@ class TovaClass;
 class FirmwareUpdate
 {
 public:
-    explicit FirmwareUpdate(TovaClass& panel) : panel(panel) {}
+    explicit FirmwareUpdate(TovaClass& owner) : panel(owner) {}
 
     void checkNewFirmware();                                 // step 1
     void firmwareInfoReceived(const DownloadResult& answer); // step 2

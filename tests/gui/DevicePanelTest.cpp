@@ -87,8 +87,7 @@ TEST(DevicePanel, ButtonsOfLaterWorkflowsStayVisibleAndDisabled)
     auto& d = w.device();
     auto check = [&](const char* when, bool chooserEnabled)
     {
-        for (juce::Component* c : {static_cast<juce::Component*>(&d.checkFirmwareButton),
-                                   static_cast<juce::Component*>(&d.resetButton),
+        for (juce::Component* c : {static_cast<juce::Component*>(&d.resetButton),
                                    static_cast<juce::Component*>(&d.loadPresetButton),
                                    static_cast<juce::Component*>(&d.savePresetButton)})
         {
@@ -96,6 +95,8 @@ TEST(DevicePanel, ButtonsOfLaterWorkflowsStayVisibleAndDisabled)
             EXPECT_FALSE(c->isEnabled()) << when << " " << c->getName();
         }
         EXPECT_EQ(d.keyboardChooser.isEnabled(), chooserEnabled) << when;
+        // The firmware update is there for any connected keyboard.
+        EXPECT_EQ(d.checkFirmwareButton.isEnabled(), chooserEnabled) << when;
     };
     check("not connected", false);
     w.connect();
