@@ -502,6 +502,12 @@ void MainContent::bootLoaderIdentified()
         device->firmwareUpdate().bootLoaderIdentified();
 }
 
+void MainContent::pressFirmwareUpgradeButton()
+{
+    if (auto* device = getDevicePanel())
+        device->pressCheckFirmware();
+}
+
 void MainContent::showErasing()
 {
     if (auto* device = getDevicePanel())

@@ -125,6 +125,7 @@ public:
     void hideDoNotDisconnect() override;
     // The firmware programming, on the device panel.
     void bootLoaderIdentified() override;
+    void pressFirmwareUpgradeButton() override;
     void showErasing() override;
     void showProgrammingProgress(int bytesSent, int imageLength) override;
 

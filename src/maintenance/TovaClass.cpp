@@ -258,6 +258,16 @@ void TovaClass::updateButtonStates()
     savePresetButton.setEnabled(normalMode && kWorkflows.presets);
 }
 
+void TovaClass::pressCheckFirmware()
+{
+    auto& midi = controller();
+    const bool connected = midi.isKeyboardConnected() || midi.isBootLoaderConnected();
+    if (!connected || midi.fwProgrammingInProgress || update->questionOpen())
+        return;
+    disableButtons();
+    update->checkNewFirmware();
+}
+
 juce::String TovaClass::firmwareModelName() const
 {
     return controller().modelName();
@@ -405,11 +415,7 @@ void TovaClass::buttonClicked(juce::Button* button)
                                   "disconnect the device from Bluetooth and connect USB cable");
             return;
         }
-        if (connected && !midi.fwProgrammingInProgress)
-        {
-            disableButtons();
-            update->checkNewFirmware();
-        }
+        pressCheckFirmware();
     }
     else if (button == &rescanButton && isWindowsXP)
     {

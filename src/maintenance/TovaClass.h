@@ -78,6 +78,8 @@ public:
 
     // The firmware update and what it needs of the panel.
     FirmwareUpdate& firmwareUpdate() { return *update; }
+    // "Check new firmware" as if clicked (a keyboard found in its old boot loader).
+    void pressCheckFirmware();
     MidiController& controllerForWorkflows() const { return controller(); }
     juce::String firmwareModelName() const;
     void showWorkflowMessage(MessageIcon icon, const juce::String& title, const juce::String& text);

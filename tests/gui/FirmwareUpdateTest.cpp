@@ -175,6 +175,26 @@ TEST(FirmwareUpdate, AKeyboardInItsOldBootLoaderIsProgrammedWithoutARestart)
     EXPECT_TRUE(w.controller.isKeyboardConnected());
 }
 
+TEST(FirmwareUpdate, AKeyboardFoundInItsOldBootLoaderStartsTheCheckByItself)
+{
+    Server server;
+    ASSERT_TRUE(server.started());
+    Window w{"ZAN BL,bl=1.4"};
+    Question q;
+    w.device().firmwareUpdate().questionHook = [&q](const juce::String& title, const juce::String& message)
+    {
+        q.title = title;
+        q.message = message;
+        q.asked = true;
+    };
+    w.ticks(2); // found in its boot loader: "Check new firmware" is pressed on the user's behalf
+    ASSERT_TRUE(w.controller.isBootLoaderConnected());
+    EXPECT_FALSE(w.device().checkFirmwareButton.isEnabled());
+    ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
+    EXPECT_TRUE(q.asked);
+    EXPECT_EQ(q.title, "Tova Firmware");
+}
+
 } // namespace tova::test
 
 #endif
