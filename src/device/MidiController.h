@@ -110,6 +110,13 @@ public:
     int restartIntoBootLoader() { return firmwareProgrammer.restartIntoBootLoader(); }
     int startBootLoader() { return firmwareProgrammer.startBootLoader(); }
     int updateFirmware(std::vector<uint8_t> image);
+    // The model the user names for a keyboard in its boot loader, which does not say it.
+    void chooseModel(int keyCount, bool isAir)
+    {
+        currentIdentity.keyCount = keyCount;
+        currentIdentity.isAir = isAir;
+        applyModelName(currentIdentity, registerMap);
+    }
 
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously

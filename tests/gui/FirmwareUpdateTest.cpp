@@ -5,6 +5,7 @@
 
 #include "maintenance/FirmwareUpdate.h"
 #include "maintenance/TovaClass.h"
+#include "maintenance/UserSelectTovaClass.h"
 #include "online/ServerAddress.h"
 
 #ifdef TOVA_SERVER_BINARY
@@ -157,25 +158,7 @@ TEST(FirmwareUpdate, AnImageThatFailsItsCheckLeavesTheKeyboardUntouched)
     EXPECT_TRUE(w.device().checkFirmwareButton.isEnabled());
 }
 
-TEST(FirmwareUpdate, AKeyboardInItsOldBootLoaderIsProgrammedWithoutARestart)
-{
-    Server server;
-    ASSERT_TRUE(server.started());
-    Window w{"ZAN BL,bl=1.4"};
-    w.ticks(2);
-    ASSERT_TRUE(w.controller.isBootLoaderConnected());
-    Question q;
-    ASSERT_NO_FATAL_FAILURE(checkAndWaitForQuestion(w, q));
-    w.device().firmwareUpdate().upgradeConfirmed(1);
-    ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
-    w.settle();
-    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
-    EXPECT_EQ(w.boxes[0].text, "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable");
-    w.ticks(3);
-    EXPECT_TRUE(w.controller.isKeyboardConnected());
-}
-
-TEST(FirmwareUpdate, AKeyboardFoundInItsOldBootLoaderStartsTheCheckByItself)
+TEST(FirmwareUpdate, AKeyboardFoundInItsOldBootLoaderIsCheckedAndProgrammedWithoutARestart)
 {
     Server server;
     ASSERT_TRUE(server.started());
@@ -191,8 +174,83 @@ TEST(FirmwareUpdate, AKeyboardFoundInItsOldBootLoaderStartsTheCheckByItself)
     ASSERT_TRUE(w.controller.isBootLoaderConnected());
     EXPECT_FALSE(w.device().checkFirmwareButton.isEnabled());
     ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
-    EXPECT_TRUE(q.asked);
+    ASSERT_TRUE(q.asked);
     EXPECT_EQ(q.title, "Tova Firmware");
+
+    // Programmed where it is, without a restart.
+    w.device().firmwareUpdate().upgradeConfirmed(1);
+    ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
+    EXPECT_NE(w.controller.lastRequest[size_t(sysex::kCommandOffset)],
+              uint8_t(sysex::Command::RestartBootLoader));
+    w.settle();
+    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
+    EXPECT_EQ(w.boxes[0].text, "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable");
+    w.ticks(3);
+    EXPECT_TRUE(w.controller.isKeyboardConnected());
+}
+
+TEST(FirmwareUpdate, AKeyboardFoundInItsNewBootLoaderAsksForItsModel)
+{
+    struct Case
+    {
+        const char* productName;
+        const char* chosen; // "" = none
+        const char* model;
+    };
+    const Case cases[] = {
+        {"Tova37-BT", "tova37BLEChoice", "Tova Air 37"},
+        {"Tova25", "tova25USBChoice", "Tova25"},
+        {"BT", "", ""},
+        {"unknwon", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.productName);
+        Window w{"ZAN BL,bl=1.6"};
+        w.ticks(2);
+        ASSERT_TRUE(w.controller.isBootLoaderConnected());
+        w.main().deviceTypeDialogInWindow = false;
+        w.main().openDeviceTypeDialog(c.productName);
+        auto* dialog = w.main().deviceTypeDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->continueButton.isEnabled(), *c.chosen != 0);
+        for (auto* b : {&dialog->tova25USBChoice, &dialog->tova25BLEChoice, &dialog->tova37USBChoice,
+                        &dialog->tova37BLEChoice})
+            EXPECT_EQ(b->getToggleState(), b->getName() == c.chosen) << b->getName();
+        if (*c.chosen != 0)
+            EXPECT_EQ(w.controller.modelName(), c.model);
+    }
+}
+
+TEST(FirmwareUpdate, ContinueStartsTheCheckForTheChosenModel)
+{
+    Server server;
+    ASSERT_TRUE(server.started());
+    Window w{"ZAN BL,bl=1.6"};
+    w.main().deviceTypeDialogInWindow = false;
+    w.ticks(2); // the product name is looked up and the dialog opens when it answers
+    ASSERT_TRUE(w.controller.isBootLoaderConnected());
+    ASSERT_TRUE(waitFor([&] { return w.main().deviceTypeDialog() != nullptr; }));
+    auto* dialog = w.main().deviceTypeDialog();
+    dialog->tova37USBChoice.setToggleState(true, juce::sendNotificationSync);
+    EXPECT_EQ(w.controller.modelName(), "Tova37");
+    ASSERT_TRUE(dialog->continueButton.isEnabled());
+
+    Question q;
+    w.device().firmwareUpdate().questionHook = [&q](const juce::String& title, const juce::String& message)
+    {
+        q.title = title;
+        q.message = message;
+        q.asked = true;
+    };
+    click(dialog->continueButton);
+    ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
+    EXPECT_EQ(q.title, "Tova37 Firmware");
+    w.device().firmwareUpdate().upgradeConfirmed(1);
+    ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
+    w.settle();
+    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
+    EXPECT_EQ(w.boxes[0].text, "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable");
 }
 
 } // namespace tova::test
