@@ -249,7 +249,7 @@ void TovaClass::updateButtonStates()
     // Over Bluetooth the button only explains that an update needs the USB cable, which needs
     // no firmware workflow.
     checkFirmwareButton.setEnabled(usable && (kWorkflows.firmwareUpdate || midi.identity().viaBle));
-    changesLink.setEnabled(kWorkflows.firmwareUpdate);
+    changesLink.setEnabled(usable && kWorkflows.firmwareUpdate);
     keyboardChooser.setEnabled(usable);
     if (isWindowsXP)
         rescanButton.setEnabled(usable);
@@ -284,7 +284,7 @@ void TovaClass::disableButtons()
     for (juce::Component* c :
          {static_cast<juce::Component*>(&checkFirmwareButton), static_cast<juce::Component*>(&resetButton),
           static_cast<juce::Component*>(&keyboardChooser), static_cast<juce::Component*>(&loadPresetButton),
-          static_cast<juce::Component*>(&savePresetButton)})
+          static_cast<juce::Component*>(&savePresetButton), static_cast<juce::Component*>(&changesLink)})
         c->setEnabled(false);
     if (isWindowsXP)
         rescanButton.setEnabled(false);

@@ -97,6 +97,7 @@ TEST(DevicePanel, ButtonsOfLaterWorkflowsStayVisibleAndDisabled)
         EXPECT_EQ(d.keyboardChooser.isEnabled(), chooserEnabled) << when;
         // The firmware update is there for any connected keyboard.
         EXPECT_EQ(d.checkFirmwareButton.isEnabled(), chooserEnabled) << when;
+        EXPECT_EQ(d.changesLink.isEnabled(), chooserEnabled) << when;
     };
     check("not connected", false);
     w.connect();
