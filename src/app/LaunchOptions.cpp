@@ -2,6 +2,7 @@
 
 #include "app/MainContent.h"
 #include "core/CommandLine.h"
+#include "core/ServerRequests.h"
 #include "sim/SimConfig.h"
 
 namespace tova
@@ -15,6 +16,7 @@ const CommandLine& launchCommandLine()
     static const CommandLine line({
         {"--simulate", OptionKind::NonEmptyText, 0, 0, "", true},
         {"--midi-bus", OptionKind::NonEmptyText},
+        {"--server", OptionKind::NonEmptyText},
         {"--snapshot", OptionKind::NonEmptyText},
         {"--tab", OptionKind::Integer, 0, kTabCount - 1, "a tab number"},
     });
@@ -51,6 +53,12 @@ bool parseLaunchOptions(const juce::StringArray& args, LaunchOptions& out, juce:
         options.simulate.add(simulated);
     }
     options.midiBus = parsed.text("--midi-bus");
+    options.server = parsed.text("--server");
+    if (options.server.isNotEmpty() && !isServerAddress(options.server))
+    {
+        error = "--server takes an http:// or https:// address";
+        return false;
+    }
     if (parsed.has("--snapshot"))
         options.snapshot = juce::File::getCurrentWorkingDirectory().getChildFile(parsed.text("--snapshot"));
     if (parsed.has("--tab") && !options.isSnapshot())
@@ -67,7 +75,7 @@ juce::String launchUsage()
 {
     return "usage: TovaRizi [--simulate "
            "MODEL[,bl=X.Y][,fw=X.Y][,serial=HEX24][,latency=MS][,keys=25|37][,air=0|1]]... "
-           "[--midi-bus PATH] [--snapshot FILE.png [--tab N]]";
+           "[--midi-bus PATH] [--server URL] [--snapshot FILE.png [--tab N]]";
 }
 
 } // namespace tova

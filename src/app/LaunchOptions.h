@@ -8,12 +8,14 @@ namespace tova
 // The editor's command line.
 //   --simulate MODEL[,bl=X.Y][,fw=X.Y][,...]  an in-process simulated keyboard (twice for two)
 //   --midi-bus PATH                           listen for keyboards on the virtual MIDI bus
+//   --server URL                              the firmware server (default: the local tova-server)
 //   --snapshot FILE.png [--tab N]             write a picture of the window once the keyboard
 //                                             has been read (or none is found), then quit
 struct LaunchOptions
 {
     juce::StringArray simulate;
     juce::String midiBus;
+    juce::String server;
     juce::File snapshot;
     int tab = 0;
 

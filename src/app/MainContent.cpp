@@ -7,6 +7,9 @@
 #include "core/RegisterGroup.h"
 #include "core/ServerRequests.h"
 #include "device/MidiController.h"
+#include "maintenance/UserSelectTovaClass.h"
+#include "online/FileDownloadThread.h"
+#include "online/ServerAddress.h"
 #include "online/UsageReporter.h"
 
 namespace tova
@@ -190,6 +193,9 @@ MainContent::MainContent(const Options& options)
 
 MainContent::~MainContent()
 {
+    productNameThread.reset();
+    if (deviceTypeWindow != nullptr)
+        delete deviceTypeWindow.getComponent();
     if (settingsFile != nullptr)
         settingsFile->saveIfNeeded();
     if (settings != nullptr)
@@ -693,6 +699,86 @@ void MainContent::hideDoNotDisconnect()
 {
     if (auto* device = getDevicePanel())
         device->hideDoNotDisconnect();
+}
+
+void MainContent::bootLoaderIdentified()
+{
+    if (auto* device = getDevicePanel())
+        device->firmwareUpdate().bootLoaderIdentified();
+}
+
+void MainContent::pressFirmwareUpgradeButton()
+{
+    if (auto* device = getDevicePanel())
+        device->pressCheckFirmware();
+}
+
+void MainContent::chooseDeviceType(const juce::String& serial)
+{
+    productNameThread.reset();
+    auto thread = std::make_unique<FileDownloadThread>(
+        "TovaProductNameThread", productNameRequest(firmwareServerBase(), serial), this,
+        [this](const DownloadResult& r) {
+            openDeviceTypeDialog(r.ok() && r.body.getSize() > 0 ? r.text()
+                                                                : juce::String(kUnknownProductName));
+        },
+        size_t(4096));
+    thread->startThread();
+    productNameThread = std::move(thread);
+}
+
+void MainContent::openDeviceTypeDialog(const juce::String& productName)
+{
+    if (deviceTypeWindow != nullptr)
+        delete deviceTypeWindow.getComponent();
+    auto content = std::make_unique<UserSelectTovaClass>();
+    auto* dialog = content.get();
+    content->onChoice = [this](int keyCount, bool isAir)
+    {
+        midi->chooseModel(keyCount, isAir);
+        refreshConnectionState();
+    };
+    content->onContinue = [this, dialog]
+    {
+        if (auto* device = getDevicePanel())
+            device->pressCheckFirmware();
+        if (auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>())
+            window->exitModalState(1234);
+        else
+            juce::MessageManager::callAsync(
+                [safe = juce::Component::SafePointer<MainContent>(this)]
+                {
+                    if (safe != nullptr)
+                        safe->unshownDeviceTypeContent.reset();
+                });
+    };
+    deviceTypeContent = dialog;
+    if (!deviceTypeDialogInWindow)
+    {
+        unshownDeviceTypeContent = std::move(content);
+        dialog->preselect(productName);
+        return;
+    }
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Tova";
+    options.content.setOwned(content.release());
+    options.componentToCentreAround = this;
+    options.useNativeTitleBar = false;
+    options.resizable = false;
+    deviceTypeWindow = options.launchAsync();
+    dialog->preselect(productName);
+}
+
+void MainContent::showErasing()
+{
+    if (auto* device = getDevicePanel())
+        device->firmwareUpdate().showErasing();
+}
+
+void MainContent::showProgrammingProgress(int bytesSent, int imageLength)
+{
+    if (auto* device = getDevicePanel())
+        device->firmwareUpdate().showProgrammingProgress(bytesSent, imageLength);
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "device/ControllerHost.h"
 #include "device/MidiPortBackend.h"
+#include "maintenance/UserSelectTovaClass.h"
 #include "ui/PanelContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,7 @@ namespace tova
 class MidiController;
 class LookAndFeelCustom;
 class TovaClass;
+
 class VelocityCurvesClass;
 class AssignmentsClass;
 class SensitivityClass;
@@ -136,6 +138,19 @@ public:
                                      int statusFlags) override;
     void markHelpPageNotLoaded() override;
     void hideDoNotDisconnect() override;
+    // The firmware programming, on the device panel.
+    void bootLoaderIdentified() override;
+    void pressFirmwareUpgradeButton() override;
+    // A keyboard in its boot loader from 1.5 on: the product name of its serial is looked up
+    // off the message thread, then "The connected device is:" asks the user for its model.
+    void chooseDeviceType(const juce::String& serial) override;
+    void openDeviceTypeDialog(const juce::String& productName);
+    // The dialog's content while it is open (nullptr otherwise).
+    UserSelectTovaClass* deviceTypeDialog() const { return deviceTypeContent.getComponent(); }
+    // Tests set this to keep the dialog's content here instead of opening a window.
+    bool deviceTypeDialogInWindow = true;
+    void showErasing() override;
+    void showProgrammingProgress(int bytesSent, int imageLength) override;
 
     UsageReporter& getUsageReporter() const { return *usageReporter; }
 
@@ -172,6 +187,10 @@ private:
     std::unique_ptr<UsageReporter> usageReporter;
     std::unique_ptr<juce::PropertiesFile> ownSettingsFile; // Options::settingsFile
     std::unique_ptr<ImageOwner> imageOwner;                // registers of a page that does not own them yet
+    std::unique_ptr<juce::Thread> productNameThread;
+    juce::Component::SafePointer<juce::DialogWindow> deviceTypeWindow;
+    juce::Component::SafePointer<UserSelectTovaClass> deviceTypeContent;
+    std::unique_ptr<UserSelectTovaClass> unshownDeviceTypeContent; // deviceTypeDialogInWindow false
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainContent)
 };

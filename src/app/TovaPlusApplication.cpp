@@ -4,6 +4,7 @@
 #include "app/SnapshotTaker.h"
 #include "core/AppVersion.h"
 #include "device/MidiController.h"
+#include "online/ServerAddress.h"
 #include "sim/EditorPorts.h"
 
 #include <iostream>
@@ -86,6 +87,7 @@ void TovaPlusApplication::initialise(const juce::String&)
         return;
     }
 
+    serverCommandLineValue() = options.server;
     mainWindow.reset();
     mainWindow = std::make_unique<MainWindow>("Tova Rizi V" + getApplicationVersion(), ports);
 

@@ -89,7 +89,7 @@ int askIdentity(KeyboardSession& session, ChipReports& reports)
     auto& c = session.keyboard();
     if (const int sent = c.requestBluetoothInfo())
         return fail(kExitFailed, sysex::errorText(sent));
-    if (!session.runUntilDone([&] { return reports.firmware.has_value(); }, kChipAnswerSeconds))
+    if (!session.runUntil([&] { return reports.firmware.has_value(); }, kChipAnswerSeconds))
         return fail(kExitFailed, sysex::errorText(code(LinkCode::BluetoothNotFound)));
     return 0;
 }
@@ -101,7 +101,7 @@ int showInfo(KeyboardSession& session, ChipReports& reports)
         return code;
     if (const int sent = c.requestBluetoothConnection())
         return fail(kExitFailed, sysex::errorText(sent));
-    if (!session.runUntilDone([&] { return reports.connection.has_value(); }, kChipAnswerSeconds))
+    if (!session.runUntil([&] { return reports.connection.has_value(); }, kChipAnswerSeconds))
         return fail(kExitFailed, sysex::errorText(code(LinkCode::NoAnswer)));
 
     const auto& link = *reports.connection;
@@ -215,7 +215,7 @@ int update(KeyboardSession& session, ChipReports& reports, const BleRequest& req
     if (const int refused = c.startBluetoothUpdate(image))
         return fail(is(refused, LinkCode::BluetoothNotFound) ? kExitUsage : kExitFailed,
                     sysex::errorText(refused));
-    session.runUntilDone([&] { return reports.ended; }, kUpdateSeconds);
+    session.runUntil([&] { return reports.ended; }, kUpdateSeconds);
     if (!reports.ended || !reports.result)
         return fail(kExitFailed, sysex::errorText(code(LinkCode::NoAnswer)));
     if (!reports.success)

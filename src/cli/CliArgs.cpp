@@ -23,9 +23,11 @@ const CommandLine& deviceCommandLine()
         {"--device", OptionKind::Integer, 0, kMaxKeyboardNumber, "a keyboard number"},
         {"--wait", OptionKind::Decimal, kMinWaitSeconds, kMaxWaitSeconds, "a number of seconds"},
         {"--json"},
-        {"--file", OptionKind::NonEmptyText},                                    // curve set, ble update
-        {"--version", OptionKind::NonEmptyText},                                 // ble update
-        {"--yes"},                                                               // ble update
+        {"--file", OptionKind::NonEmptyText},    // curve set, ble/firmware update
+        {"--version", OptionKind::NonEmptyText}, // ble/firmware update
+        {"--yes"},                               // ble/firmware update
+        {"--model", OptionKind::NonEmptyText},   // firmware update
+        {"--server", OptionKind::NonEmptyText},  // firmware
         {"--seconds", OptionKind::Decimal, 0.1, 86400.0, "a number of seconds"}, // monitor
         {"--count", OptionKind::Integer, 1, 1000000000, "a number of messages"}, // monitor
     });

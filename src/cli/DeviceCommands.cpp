@@ -4,6 +4,7 @@
 #include "cli/BleCommands.h"
 #include "cli/CliArgs.h"
 #include "cli/CurveCommands.h"
+#include "cli/FirmwareCommands.h"
 #include "cli/MonitorCommand.h"
 #include "cli/PresetCommands.h"
 #include "core/LinkCode.h"
@@ -34,12 +35,13 @@ struct Options
     int device = 0;
     double waitSeconds = 5.0;
     bool json = false;
-    juce::String file;       // curve set --file, ble update --file
-    juce::String version;    // ble update --version
-    bool yes = false;        // ble update --yes
-    double seconds = 0.0;    // monitor --seconds
-    int count = 0;           // monitor --count
-    juce::StringArray words; // the command and its arguments
+    juce::String file;        // curve set --file, ble update --file
+    juce::String version;     // ble update --version
+    bool yes = false;         // ble update --yes
+    double seconds = 0.0;     // monitor --seconds
+    int count = 0;            // monitor --count
+    FirmwareRequest firmware; // firmware's own options
+    juce::StringArray words;  // the command and its arguments
 };
 
 int fail(int code, const juce::String& text)
@@ -64,6 +66,11 @@ bool parseOptions(const juce::StringArray& args, Options& options, juce::String&
     options.yes = parsed.has("--yes");
     options.seconds = parsed.decimal("--seconds", 0.0);
     options.count = int(parsed.integer("--count", 0));
+    options.firmware.yes = options.yes;
+    options.firmware.model = parsed.text("--model");
+    options.firmware.server = parsed.text("--server");
+    options.firmware.json = options.json;
+    options.firmware.file = options.file;
     options.words = parsed.positionals();
     return true;
 }
@@ -255,11 +262,12 @@ public:
     static constexpr double kStraySeconds = 0.2;
 
     MidiController& keyboard() override { return controller; }
-    bool jsonOutput() const override { return options.json; }
-    bool runUntilDone(const std::function<bool()>& done, double seconds) override
+    bool runUntil(const std::function<bool()>& done, double seconds) override
     {
-        return runUntil(done, seconds);
+        return runUntil<const std::function<bool()>&>(done, seconds);
     }
+    void restoreHost() override { controller.setHost(host.get()); }
+    bool jsonOutput() const override { return options.json; }
     int readRegisters(const std::vector<int>& registers) override
     {
         const int before = controller.requestCount();
@@ -279,11 +287,6 @@ public:
         markQueueStart();
         controller.startWriteQueue(registers);
         return finishQueue(before);
-    }
-
-    bool runFor(const std::function<bool()>& done, double seconds) override
-    {
-        return runUntil(done, seconds);
     }
 
     const Options& options;
@@ -495,14 +498,21 @@ int runDeviceCommand(const juce::StringArray& args)
     if (command == "preset")
         if (const auto presetError = presetUsageError(operands); presetError.isNotEmpty())
             return fail(kUsage, "tovactl preset: " + presetError);
-    if (options.file.isNotEmpty() && command != "curve" && command != "ble")
-        return fail(kUsage, "--file is for curve set and ble update");
-    if ((options.yes || options.version.isNotEmpty()) && command != "ble")
-        return fail(kUsage, "--yes and --version are for ble update");
+    if (options.file.isNotEmpty() && command != "curve" && command != "ble" && command != "firmware")
+        return fail(kUsage, "--file is for curve set, ble update and firmware update");
+    if ((options.yes || options.version.isNotEmpty()) && command != "ble" && command != "firmware")
+        return fail(kUsage, "--yes and --version are for ble update and firmware update");
+    if ((options.firmware.model.isNotEmpty() || options.firmware.server.isNotEmpty()) &&
+        command != "firmware")
+        return fail(kUsage, "--model and --server are for firmware");
     BleRequest bleRequest;
     if (command == "ble" &&
         !parseBleRequest(operands, options.yes, options.file, options.version, bleRequest, error))
         return fail(kUsage, "tovactl ble: " + error);
+    if (command == "firmware")
+        if (const auto firmwareError = parseFirmwareRequest(operands, options.version, options.firmware);
+            firmwareError.isNotEmpty())
+            return fail(kUsage, "tovactl firmware: " + firmwareError);
     if ((options.seconds > 0.0 || options.count > 0) && command != "monitor")
         return fail(kUsage, "--seconds and --count are for monitor");
     // A curve command is checked whole before any keyboard is looked for.
@@ -523,6 +533,8 @@ int runDeviceCommand(const juce::StringArray& args)
         return showInfo(session);
     if (command == "ble")
         return runBleRequest(session, bleRequest);
+    if (command == "firmware")
+        return runFirmware(session, options.firmware);
     if (const int code = session.requireNormalMode())
         return code;
     if (command == "dump")

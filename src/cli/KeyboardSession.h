@@ -22,7 +22,7 @@ public:
 
     // Handles the keyboard's messages and the controller's ticks until done() holds or the time
     // is up; true when done. A session whose keyboard answers at once has nothing to wait for.
-    virtual bool runUntilDone(const std::function<bool()>& done, double seconds)
+    virtual bool runUntil(const std::function<bool()>& done, double seconds)
     {
         juce::ignoreUnused(seconds);
         return done();
@@ -35,12 +35,8 @@ public:
     using RegisterWords = std::vector<std::pair<int, std::vector<uint32_t>>>;
     virtual int writeRegisters(const RegisterWords& values) = 0;
 
-    // Handles what the keyboard sends until done() holds or the seconds pass; true when done.
-    virtual bool runFor(const std::function<bool()>& done, double seconds)
-    {
-        juce::ignoreUnused(done, seconds);
-        return false;
-    }
+    // Gives every role of the controller back to the session's host (after a command borrowed one).
+    virtual void restoreHost() {}
 };
 
 } // namespace tova::cli

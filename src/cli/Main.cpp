@@ -109,6 +109,18 @@ const Command kDeviceCommands[] = {
      "after S seconds or N messages, or at Ctrl-C (exit 0). --json: one object per line,\n"
      "{\"bytes\": \"90 35 7F\", \"control\": 5, \"name\": \"key 6\", \"percent\": 100} (control -1: none).",
      nullptr},
+    {"firmware", "check [--json] | update [--yes] [--file IMAGE --version X.Y] [--model NAME]",
+     "ask the firmware server for the latest firmware, or update the keyboard",
+     "check: the server's latest firmware (version, what's new, length, checksum) and how it\n"
+     "  compares with the keyboard's. --json: {\"version\", \"whatsNew\", \"length\", \"checksum\",\n"
+     "  \"keyboardVersion\", \"comparison\": \"newer\"|\"same\"|\"older\"}.\n"
+     "update: check, ask (not with --yes), download and check the image, restart the keyboard into\n"
+     "  its boot loader, program it and wait for it to come back. --file IMAGE --version X.Y programs\n"
+     "  an image from disk instead. A keyboard already in its boot loader is programmed directly;\n"
+     "  from boot loader 1.5 on it does not say its model: give --model Tova25|Tova37|\"Tova Air 25\"|\n"
+     "  \"Tova Air 37\" (refused for a keyboard in normal mode). USB only: refused over Bluetooth.\n"
+     "--server URL: the firmware server (default: the local reference server).",
+     nullptr},
     {"reset", "", "factory reset, then read every register",
      "Restores the keyboard's factory defaults, then prints every register as dump does.", nullptr},
 };

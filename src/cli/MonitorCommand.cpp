@@ -143,7 +143,7 @@ int runMonitor(KeyboardSession& session, double seconds, int count)
     auto previous = std::signal(SIGINT, onInterrupt);
     // No limit given: until Ctrl-C (the loop still needs an end: a year will do).
     const double limit = seconds > 0.0 ? seconds : 365.0 * 24.0 * 3600.0;
-    session.runFor([&] { return interrupted.load() || (count > 0 && seen >= count); }, limit);
+    session.runUntil([&] { return interrupted.load() || (count > 0 && seen >= count); }, limit);
     std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
     keyboard.setLiveMessageListener(nullptr);
     return 0;

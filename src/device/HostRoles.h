@@ -94,8 +94,17 @@ public:
     virtual ~FirmwareRole() = default;
 
     // A keyboard answered from its boot loader while a firmware update waits for it (the
-    // programming step has just become 1): the device panel continues the update.
+    // programming step has just become 1): the device panel shows its progress area; the
+    // controller then starts the boot loader.
     virtual void bootLoaderIdentified() {}
+
+    // Programming under way: the erase was sent ("DO NOT DISCONNECT USB CABLE" from here on), and
+    // then every 256 bytes, how many of the image's bytes were sent.
+    virtual void showErasing() {}
+    virtual void showProgrammingProgress(int bytesSent, int imageLength)
+    {
+        juce::ignoreUnused(bytesSent, imageLength);
+    }
 
     // A keyboard answered from its boot loader with no checked image waiting. An original board
     // (boot loader below 1.5) has its firmware-upgrade button pressed on the user's behalf; a

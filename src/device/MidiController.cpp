@@ -556,6 +556,8 @@ void MidiController::handleReply(const sysex::Reply& reply, ReplyGate::Verdict v
         }
         else if (!reply.bootLoaderFlag || fwStep == 0) // not from the boot loader, or nothing programmed
             reportResult(code(LinkCode::Sequence));
+        else
+            firmwareProgrammer.acknowledged(reply.code);
         break;
     case ReplyKind::BtAck:
         if (btTimedOut)
@@ -623,7 +625,11 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
         if (fwStep == 1)
         {
             if (firmwareFileChecked)
+            {
                 firmware->bootLoaderIdentified();
+                if (const int result = firmwareProgrammer.startBootLoader(); result != 0)
+                    reportResult(result);
+            }
             else if (currentIdentity.bootLoaderVersion < 1.5f)
                 firmware->pressFirmwareUpgradeButton();
             else
@@ -634,6 +640,10 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
 
     if (currentIdentity.bootLoaderVersion < 1.5f)
         deviceByte = 0;
+    // Running its firmware again in the middle of programming: the finish was carried out but
+    // its acknowledge lost, or the keyboard restarted. Either way the run is not confirmed.
+    if (fwProgrammingInProgress && fwStep != 0)
+        reportResult(code(fwStep == 4 ? LinkCode::NoAnswer : LinkCode::Sequence));
     fwStep = 0;
     // The map is rebuilt before the panels refresh, so they lay out from a consistent map.
     registerMap = buildRegisterMap(currentIdentity);
@@ -698,8 +708,7 @@ void MidiController::onReplyTimeout()
     const bool unanswered = gate.expire();
     if (fwProgrammingInProgress)
     {
-        fwTimedOut = true;
-        fwProgrammingInProgress = false;
+        firmwareProgrammer.timedOut();
         return;
     }
     if (btUpdateInProgress)
@@ -796,6 +805,19 @@ int MidiController::requestBluetoothConnection()
     if (!kbdConnected)
         return code(LinkCode::NotFound);
     return send(sysex::buildBtConnectionParams(requestContext()), kReplyTicks);
+}
+
+int MidiController::updateFirmware(std::vector<uint8_t> image)
+{
+    if (image.empty())
+        return code(LinkCode::Refused);
+    setFirmwareImage(std::move(image));
+    const int result = restartIntoBootLoader();
+    if (result == 0 && blConnected)
+        return startBootLoader();
+    if (result != 0)
+        firmwareFileChecked = false;
+    return result;
 }
 
 void MidiController::reportBluetoothResult(int code)

@@ -119,6 +119,23 @@ public:
     int requestBluetoothInfo();
     int requestBluetoothConnection();
 
+    // Firmware programming. The image waits (firmwareFileChecked) until the boot loader answers;
+    // restartIntoBootLoader sends the keyboard there, startBootLoader starts a boot loader that
+    // is connected. updateFirmware does both as far as the keyboard allows: 0 or the refusal.
+    void setFirmwareImage(std::vector<uint8_t> image) { firmwareProgrammer.setImage(std::move(image)); }
+    const std::vector<uint8_t>& firmwareImage() const { return firmwareProgrammer.image(); }
+    uint32_t firmwareBytesSent() const { return firmwareProgrammer.bytesSent(); }
+    int restartIntoBootLoader() { return firmwareProgrammer.restartIntoBootLoader(); }
+    int startBootLoader() { return firmwareProgrammer.startBootLoader(); }
+    int updateFirmware(std::vector<uint8_t> image);
+    // The model the user names for a keyboard in its boot loader, which does not say it.
+    void chooseModel(int keyCount, bool isAir)
+    {
+        currentIdentity.keyCount = keyCount;
+        currentIdentity.isAir = isAir;
+        applyModelName(currentIdentity, registerMap);
+    }
+
     // Reporting.
     void reportMessage(const juce::String& text, int code); // "Tova Info" box, shown asynchronously
     void reportResult(int code);

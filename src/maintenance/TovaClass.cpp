@@ -114,7 +114,7 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
     addChildComponent(progressBar);
 
     changesLink.setButtonText("Firmware changes list");
-    changesLink.setURL(juce::URL(juce::String(kServerBase) + "fwUpgrader/FwAppChangesLog.txt"));
+    changesLink.setURL(changeLogAddress(firmwareServerBase(), FirmwareTarget::Keyboard));
     changesLink.setFont(juce::Font("Arial", 13.0f, juce::Font::plain), false,
                         juce::Justification::centredLeft);
     changesLink.setTooltip("Click to see all firmware changes list");
@@ -249,16 +249,36 @@ void TovaClass::updateButtonStates()
     const bool usable = connected && !midi.fwProgrammingInProgress;
     const bool normalMode = usable && midi.isKeyboardConnected();
 
-    // Over Bluetooth the button only explains that an update needs the USB cable, which needs
-    // no firmware workflow.
-    checkFirmwareButton.setEnabled(usable && (kWorkflows.firmwareUpdate || midi.identity().viaBle));
-    changesLink.setEnabled(kWorkflows.firmwareUpdate);
+    // Over Bluetooth the button explains that an update needs the USB cable.
+    checkFirmwareButton.setEnabled(usable);
+    changesLink.setEnabled(usable);
     keyboardChooser.setEnabled(usable);
     if (isWindowsXP)
         rescanButton.setEnabled(usable);
-    resetButton.setEnabled(normalMode && kWorkflows.factoryReset);
-    loadPresetButton.setEnabled(normalMode && kWorkflows.presets);
-    savePresetButton.setEnabled(normalMode && kWorkflows.presets);
+    resetButton.setEnabled(normalMode);
+    loadPresetButton.setEnabled(normalMode);
+    savePresetButton.setEnabled(normalMode);
+}
+
+void TovaClass::pressCheckFirmware()
+{
+    auto& midi = controller();
+    const bool connected = midi.isKeyboardConnected() || midi.isBootLoaderConnected();
+    if (!connected || midi.fwProgrammingInProgress || update->questionOpen())
+        return;
+    disableButtons();
+    update->checkNewFirmware();
+}
+
+juce::String TovaClass::firmwareModelName() const
+{
+    return controller().modelName();
+}
+
+void TovaClass::showWorkflowMessage(MessageIcon icon, const juce::String& title, const juce::String& text)
+{
+    if (owner != nullptr)
+        owner->showMessageBox(icon, title, text);
 }
 
 void TovaClass::disableButtons()
@@ -266,7 +286,7 @@ void TovaClass::disableButtons()
     for (juce::Component* c :
          {static_cast<juce::Component*>(&checkFirmwareButton), static_cast<juce::Component*>(&resetButton),
           static_cast<juce::Component*>(&keyboardChooser), static_cast<juce::Component*>(&loadPresetButton),
-          static_cast<juce::Component*>(&savePresetButton)})
+          static_cast<juce::Component*>(&savePresetButton), static_cast<juce::Component*>(&changesLink)})
         c->setEnabled(false);
     if (isWindowsXP)
         rescanButton.setEnabled(false);
@@ -397,7 +417,7 @@ void TovaClass::buttonClicked(juce::Button* button)
                                   "disconnect the device from Bluetooth and connect USB cable");
             return;
         }
-        // The firmware check itself comes with the firmware update workflow.
+        pressCheckFirmware();
     }
     else if (button == &resetButton)
         resetToFactory();

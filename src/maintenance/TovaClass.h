@@ -2,6 +2,7 @@
 
 #include "device/HostRoles.h"
 #include "maintenance/FactoryReset.h"
+#include "maintenance/FirmwareUpdate.h"
 #include "maintenance/PresetFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,15 +14,6 @@ namespace tova
 
 class PanelContext;
 class MidiController;
-
-// Which maintenance workflows this build offers; the buttons of the others stay visible and
-// disabled, so that nothing the user can click does nothing.
-struct MaintenanceWorkflows
-{
-    bool firmwareUpdate = false;
-    bool factoryReset = true;
-    bool presets = true;
-};
 
 // The device tab: which keyboard is connected and how, its serial number and versions, the
 // chooser shown when several keyboards are attached, the buttons of the firmware update, the
@@ -79,7 +71,13 @@ public:
     int resetToFactory() { return factoryReset.start(); }
     void resetDone(int code) { factoryReset.done(code); }
 
-    static constexpr MaintenanceWorkflows kWorkflows{};
+    // The firmware update and what it needs of the panel.
+    FirmwareUpdate& firmwareUpdate() { return *update; }
+    // "Check new firmware" as if clicked (a keyboard found in its old boot loader).
+    void pressCheckFirmware();
+    MidiController& controllerForWorkflows() const { return controller(); }
+    juce::String firmwareModelName() const;
+    void showWorkflowMessage(MessageIcon icon, const juce::String& title, const juce::String& text);
 
     const bool isWindowsXP;
     juce::MemoryBlock firmwareImage; // the last downloaded firmware image
@@ -106,6 +104,7 @@ private:
     void reconnect(); // detection starts over with the chosen keyboard or ports
 
     PanelContext* owner;
+    std::unique_ptr<FirmwareUpdate> update = std::make_unique<FirmwareUpdate>(*this);
     juce::Image badge, logo;
     juce::GlowEffect wirelessGlow; // keeps the blue wireless mode legible on the dark panel
 

@@ -12,4 +12,17 @@ namespace tova
 // The address when neither is given, for pages that do not read the setting yet.
 inline const juce::String kServerBase = serverBaseAddress({}, {});
 
+// The program's --server value (empty: none), set once at start-up before any window exists.
+inline juce::String& serverCommandLineValue()
+{
+    static juce::String value;
+    return value;
+}
+
+// The firmware server as the firmware workflow asks it: --server, else the local tova-server.
+inline juce::String firmwareServerBase()
+{
+    return serverBaseAddress(serverCommandLineValue(), {});
+}
+
 } // namespace tova

@@ -39,6 +39,15 @@ struct LinkSession : cli::KeyboardSession
         return link.host.messageBoxes.empty() ? 0 : 1;
     }
 
+    // Ticks until done, each followed by whatever the keyboard answers.
+    bool runUntil(const std::function<bool()>& done, double seconds) override
+    {
+        for (int tick = 0; tick < int(seconds) && !done(); ++tick)
+            link.ticks(1);
+        return done();
+    }
+    void restoreHost() override { link.controller.setHost(&link.host); }
+
     uint32_t readWord(int registerIndex)
     {
         readRegisters({registerIndex});

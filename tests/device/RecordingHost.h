@@ -17,6 +17,7 @@ public:
 
     int refreshCount = 0, identifiedCount = 0, fullReadsFinished = 0, overlayHides = 0;
     std::vector<int> progress;
+    std::vector<int> programmed; // firmware bytes sent, as the progress was shown
     std::vector<int> registersReceived;
     std::vector<std::pair<int, int>> writeResults; // register, code
     juce::StringArray ownerCalls;                  // "written R C", "received R", in order
@@ -39,6 +40,8 @@ public:
     void markHelpPageNotLoaded() override { events.add("helpPageNotLoaded"); }
     void keyboardIdentified() override { ++identifiedCount; }
     void bootLoaderIdentified() override { events.add("bootLoaderIdentified"); }
+    void showErasing() override { events.add("erasing"); }
+    void showProgrammingProgress(int bytesSent, int) override { programmed.push_back(bytesSent); }
     void pressFirmwareUpgradeButton() override { events.add("pressFirmwareUpgradeButton"); }
     void chooseDeviceType(const juce::String& serial) override { events.add("chooseDeviceType " + serial); }
     void fullReadFinished() override { ++fullReadsFinished; }

@@ -98,6 +98,9 @@ TEST(DevicePanel, MaintenanceButtonsFollowTheConnection)
             EXPECT_EQ(c->isEnabled(), maintenance) << when << " " << c->getName();
         }
         EXPECT_EQ(d.keyboardChooser.isEnabled(), chooserEnabled) << when;
+        // The firmware update is there for any connected keyboard.
+        EXPECT_EQ(d.checkFirmwareButton.isEnabled(), chooserEnabled) << when;
+        EXPECT_EQ(d.changesLink.isEnabled(), chooserEnabled) << when;
     };
     check("not connected", false, false);
     w.connect();

@@ -1,0 +1,191 @@
+// tovactl firmware against tova-server with its demo releases (the simulated keyboards' firmware
+// plus 0.1) and simulated keyboards: check, update, a keyboard in its boot loader, refusals and
+// failures with their messages and exit codes.
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#ifdef TOVA_SERVER_BINARY
+
+namespace
+{
+
+struct Run
+{
+    int exitCode = -1;
+    juce::String out, err;
+};
+
+// Standard input is empty: a question on the terminal is answered by its end.
+Run tovactl(juce::StringArray args)
+{
+    args.insert(0, TOVACTL_BINARY);
+    juce::TemporaryFile errFile;
+    juce::StringArray shell{"/bin/sh", "-c", "\"$0\" \"$@\" 2>\"$ERRFILE\" </dev/null"};
+    shell.addArray(args);
+    juce::ChildProcess process;
+    Run run;
+    setenv("ERRFILE", errFile.getFile().getFullPathName().toRawUTF8(), 1);
+    if (!process.start(shell, juce::ChildProcess::wantStdOut))
+        return run;
+    run.out = process.readAllProcessOutput();
+    process.waitForProcessToFinish(60000);
+    run.exitCode = int(process.getExitCode());
+    run.err = errFile.getFile().loadFileAsString();
+    return run;
+}
+
+// tova-server on a free port with demo releases in a folder of its own.
+class Server
+{
+public:
+    Server()
+    {
+        if (!process.start({TOVA_SERVER_BINARY, "--port", "0", "--demo", folder.getFullPathName()},
+                           juce::ChildProcess::wantStdOut))
+            return;
+        juce::String line;
+        char c = 0;
+        while (process.readProcessOutput(&c, 1) == 1 && c != '\n')
+            line += c;
+        if (line.startsWith("http://"))
+            base = line.trim();
+    }
+    ~Server()
+    {
+        process.kill();
+        folder.deleteRecursively();
+    }
+
+    juce::String base;
+
+private:
+    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getChildFile("tovactl-firmware-" + juce::Uuid().toDashedString());
+    juce::ChildProcess process;
+};
+
+struct Case
+{
+    const char* what;
+    juce::StringArray args; // after --server URL
+    int exitCode;
+    const char* inOut;
+    const char* inErr;
+};
+
+TEST(TovactlFirmware, CheckAndUpdateAgainstTheReferenceServer)
+{
+    Server server;
+    ASSERT_TRUE(server.base.isNotEmpty());
+    const Case cases[] = {
+        {"check",
+         {"--simulate", "Tova37", "firmware", "check"},
+         0,
+         "A newer version of firmware is available",
+         ""},
+        {"check as JSON",
+         {"--simulate", "Tova37", "firmware", "check", "--json"},
+         0,
+         "\"comparison\": \"newer\"",
+         ""},
+        {"check, already the latest",
+         {"--simulate", "Tova37,fw=2.2", "firmware", "check"},
+         0,
+         "You already have the latest available firmware",
+         ""},
+        {"update", {"--simulate", "Tova37", "firmware", "update", "--yes"}, 0, "back with firmware V2.2", ""},
+        {"update of an Air model over USB",
+         {"--simulate", "Tova Air 25 USB,bl=1.6,fw=2.0", "firmware", "update", "--yes"},
+         0,
+         "TOVA SUCCESSFULLY UPGRADED",
+         ""},
+        {"the question unanswered",
+         {"--simulate", "Tova37", "firmware", "update"},
+         1,
+         "",
+         "Nothing was changed"},
+        {"boot loader 1.6 with its model",
+         {"--simulate", "ZAN BL,bl=1.6", "firmware", "update", "--yes", "--model", "Tova37"},
+         0,
+         "back with firmware V2.2",
+         ""},
+        {"boot loader 1.4",
+         {"--simulate", "ZAN BL,bl=1.4", "firmware", "update", "--yes"},
+         0,
+         "SUCCESSFULLY",
+         ""},
+        {"boot loader 1.6 without its model",
+         {"--simulate", "ZAN BL,bl=1.6", "firmware", "update", "--yes"},
+         2,
+         "",
+         "give --model NAME"},
+        {"--model for a keyboard in normal mode",
+         {"--simulate", "Tova37", "firmware", "update", "--yes", "--model", "Tova25"},
+         2,
+         "",
+         "--model is for a keyboard in its boot loader"},
+        {"over Bluetooth (the Vexlink adapter)",
+         {"--simulate", "Vexlink,bl=1.6,fw=2.0", "firmware", "update", "--yes"},
+         2,
+         "",
+         "Firmware cannot be upgraded when connected to Bluetooth"},
+        {"an unknown model",
+         {"--simulate", "Tova37", "firmware", "check", "--model", "Tova61"},
+         2,
+         "",
+         "unknown model"},
+        {"erase refused",
+         {"--simulate", "Tova37,blerror=2/6", "firmware", "update", "--yes"},
+         1,
+         "",
+         "Cannot erase chipset"},
+        {"--file without --version",
+         {"--simulate", "Tova37", "firmware", "update", "--file", "x.bin"},
+         2,
+         "",
+         "--file and --version go together"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        juce::StringArray args{"--server", server.base};
+        args.addArray(c.args);
+        const auto run = tovactl(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_TRUE(run.out.contains(c.inOut)) << run.out;
+        EXPECT_TRUE(run.err.contains(c.inErr)) << run.err;
+    }
+}
+
+TEST(TovactlFirmware, NoServerAndBadImagesChangeNothing)
+{
+    juce::TemporaryFile text(".bin");
+    ASSERT_TRUE(text.getFile().replaceWithText(juce::String::repeatedString("not firmware ", 100)));
+    const Case cases[] = {
+        {"no server",
+         {"--server", "http://127.0.0.1:1/", "--simulate", "Tova37", "firmware", "check"},
+         1,
+         "",
+         "Error while searching latest available firmware"},
+        {"an image that is no firmware",
+         {"--simulate", "Tova37", "firmware", "update", "--yes", "--file", text.getFile().getFullPathName(),
+          "--version", "2.2"},
+         1,
+         "",
+         "Error While downloading firmware file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto run = tovactl(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+        EXPECT_TRUE(run.err.contains(c.inErr)) << run.err;
+        EXPECT_FALSE(run.out.contains("Restarting")) << run.out;
+    }
+}
+
+} // namespace
+
+#endif
