@@ -2,6 +2,7 @@
 
 #include "core/LinkCode.h"
 #include "core/Palette.h"
+#include "core/ResultText.h"
 #include "device/MidiController.h"
 
 namespace tova
@@ -156,36 +157,14 @@ void FirmwareProgrammer::timedOut()
 
 void FirmwareProgrammer::reportResult(int code)
 {
-    const bool air = c.currentIdentity.isAir;
-    juce::String line, text;
-    const auto reason = sysex::errorText(code, c.btUpdateInProgress);
-    const auto param = juce::String(c.currentRegister);
-    if (code == 0)
-    {
-        const juce::String advice = air ? "Switch OFF then ON your Tova" : "Disconnect USB cable";
-        line = "TOVA SUCCESSFULLY UPGRADED\n" + advice;
-        text = "TOVA SUCCESSFULLY UPGRADED\n\n" + advice;
-    }
-    else if (c.fwProgrammingInProgress)
-    {
-        const juce::String advice =
-            air ? "Switch OFF then ON your Tova and try again" : "Disconnect USB cable and try again";
-        line = "ERROR WHILE UPGRADING TOVA\n" + advice;
-        text = "ERROR WHILE UPGRADING DEVICE\n\n" + reason + "\n\n" + advice;
-    }
-    else
-    {
-        line = "Communication error\nPlease try again";
-        if (c.readAllInProgress)
-            text = "ERROR WHILE READING PARAMETERS " + param + "\n\n";
-        else if (c.readInProgress)
-            text = "ERROR WHILE READING PARAMETER " + param + "\n\n";
-        else if (c.writeInProgress)
-            text = "ERROR WHILE UPDATING PARAMETER " + param + "\n\n";
-        else
-            text = "Error while communicating with the device\n\n";
-        text += reason + "\n\nPlease try again";
-    }
+    // The first busy flag that is set names what failed.
+    const auto running = c.fwProgrammingInProgress ? RunningOperation::FirmwareProgramming
+                         : c.readAllInProgress     ? RunningOperation::ReadAll
+                         : c.readInProgress        ? RunningOperation::Read
+                         : c.writeInProgress       ? RunningOperation::Write
+                         : c.btUpdateInProgress    ? RunningOperation::BluetoothUpdate
+                                                   : RunningOperation::None;
+    const auto result = operationResultText(code, c.currentIdentity.isAir, running, c.currentRegister);
 
     const bool programming = c.fwProgrammingInProgress;
     c.fwProgrammingInProgress = false;
@@ -196,10 +175,10 @@ void FirmwareProgrammer::reportResult(int code)
         c.fwStep = step(Step::Idle);
         c.gate.clear(); // nothing of the dialogue is still awaited
     }
-    c.firmware->setStatusText(line, code == 0 ? palette::kSuccessGreen : palette::kFailureRed);
+    c.firmware->setStatusText(result.statusLine, result.colour);
     c.firmware->updateButtonStates();
     c.transfer->hideBusyOverlay();
-    c.reportMessage(text, code);
+    c.reportMessage(result.report, code);
     c.firmware->hideDoNotDisconnect();
     if (code == 0)
         c.firmware->storeResetSerial(c.currentIdentity.serial);
