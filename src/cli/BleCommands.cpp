@@ -188,7 +188,7 @@ int update(KeyboardSession& session, ChipReports& reports, const BleRequest& req
     }
     else
     {
-        const auto base = serverBaseAddress({}, {});
+        const auto base = serverBaseAddress(request.server, {});
         const auto client = currentClientIdentity(c.modelName(), c.identity());
         std::optional<FirmwareInfo> answer;
         if (const auto body = fetch(checkFirmwareRequest(base, client, FirmwareTarget::Bluetooth)))

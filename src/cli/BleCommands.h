@@ -20,6 +20,7 @@ struct BleRequest
     bool yes = false;        // update without asking
     juce::MemoryBlock image; // --file: the image to program instead of the server's
     float version = 0.0f;    // --version: the version the image must carry
+    juce::String server;     // --server: the firmware server; empty = the local reference server
     bool fromFile = false;
 };
 

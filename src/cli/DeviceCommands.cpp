@@ -8,6 +8,7 @@
 #include "cli/MonitorCommand.h"
 #include "cli/PresetCommands.h"
 #include "core/LinkCode.h"
+#include "core/ServerRequests.h"
 
 #include "device/HeadlessHost.h"
 #include "device/MidiController.h"
@@ -502,13 +503,20 @@ int runDeviceCommand(const juce::StringArray& args)
         return fail(kUsage, "--file is for curve set, ble update and firmware update");
     if ((options.yes || options.version.isNotEmpty()) && command != "ble" && command != "firmware")
         return fail(kUsage, "--yes and --version are for ble update and firmware update");
-    if ((options.firmware.model.isNotEmpty() || options.firmware.server.isNotEmpty()) &&
-        command != "firmware")
-        return fail(kUsage, "--model and --server are for firmware");
+    if (options.firmware.model.isNotEmpty() && command != "firmware")
+        return fail(kUsage, "--model is for firmware update");
+    if (options.firmware.server.isNotEmpty() && command != "firmware" && command != "ble")
+        return fail(kUsage, "--server is for firmware and ble");
     BleRequest bleRequest;
     if (command == "ble" &&
         !parseBleRequest(operands, options.yes, options.file, options.version, bleRequest, error))
         return fail(kUsage, "tovactl ble: " + error);
+    if (command == "ble" && options.firmware.server.isNotEmpty())
+    {
+        if (!isServerAddress(options.firmware.server))
+            return fail(kUsage, "--server takes an http:// or https:// address");
+        bleRequest.server = options.firmware.server;
+    }
     if (command == "firmware")
         if (const auto firmwareError = parseFirmwareRequest(operands, options.version, options.firmware);
             firmwareError.isNotEmpty())

@@ -93,7 +93,8 @@ const Command kDeviceCommands[] = {
      nullptr},
     {"curve", "get NAME [--json] | set NAME (V0 ... V127 | --file F) | onoff [VALUE]",
      "read or write a velocity curve or the on/off value", kCurveHelp, nullptr},
-    {"ble", "info [--json] | update [--yes] [--file IMAGE --version X.Y]", "an Air keyboard's Bluetooth chip",
+    {"ble", "info [--json] | update [--yes] [--server URL] [--file IMAGE --version X.Y]",
+     "an Air keyboard's Bluetooth chip",
      "info: the chip's serial number, firmware and BLE stack versions, its connection status and\n"
      "  intervals, as the Bluetooth tab shows them. --json: {\"serial\", \"firmwareVersion\",\n"
      "  \"stackVersion\", \"status\", \"connected\", \"advertising\", \"intervalMin\", \"intervalMax\",\n"
