@@ -154,14 +154,14 @@ MainContent::MainContent(const Options& options)
     }
 
     progressBar->setColour(juce::ProgressBar::backgroundColourId, juce::Colour(palette::kOrange));
-    if (auto* bluetooth = getBluetoothPanel())
-        bluetooth->setServerBase(serverBaseAddress(
-            {}, settingsFile != nullptr ? settingsFile->getValue("serverAddress") : juce::String()));
-
-    // The online services: the server from the settings, the usage log unless turned off there.
+    // The online services: the server from the command line or the settings, the usage log unless
+    // turned off there.
     const auto setting = [this](const char* key) -> juce::String
     { return settingsFile != nullptr ? settingsFile->getValue(key) : juce::String(); };
-    const auto server = serverBaseAddress({}, setting("serverAddress"));
+    serverSettingValue() = setting("serverAddress");
+    const auto server = firmwareServerBase();
+    if (auto* bluetooth = getBluetoothPanel())
+        bluetooth->setServerBase(server);
     usageReporter =
         std::make_unique<UsageReporter>(server, setting(UsageReporter::kSettingKey),
                                         [this](const juce::String& title, const juce::String& text)

@@ -19,10 +19,18 @@ inline juce::String& serverCommandLineValue()
     return value;
 }
 
-// The firmware server as the firmware workflow asks it: --server, else the local tova-server.
+// The settings key "serverAddress" (empty: none), set by the window when it opens its settings.
+inline juce::String& serverSettingValue()
+{
+    static juce::String value;
+    return value;
+}
+
+// The server every request of the window goes to: --server, else the setting, else the local
+// tova-server.
 inline juce::String firmwareServerBase()
 {
-    return serverBaseAddress(serverCommandLineValue(), {});
+    return serverBaseAddress(serverCommandLineValue(), serverSettingValue());
 }
 
 } // namespace tova
