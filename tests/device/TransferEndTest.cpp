@@ -133,7 +133,9 @@ TEST(TransferEnd, EveryTransferEndsOnceWithTheCodeThatEndedIt)
                      link.controller.readAllInProgress || link.controller.readingBack());
         // A read that failed hands its owner no value for the register it failed at.
         if (c.code != 0 && c.op != Op::Write && c.op != Op::Reset)
+        {
             EXPECT_EQ(link.host.registersReceived, std::vector<int>(steps.begin(), steps.begin() + c.step));
+        }
     }
 }
 
