@@ -314,7 +314,9 @@ TEST(FirmwareProgramming, InterruptionsAtEveryStepEndCleanlyAndASecondUpdateComp
         link.ticks(2);
         ASSERT_TRUE(link.controller.isKeyboardConnected() || link.controller.isBootLoaderConnected());
         if (c.where == Where::Restart)
+        {
             EXPECT_FLOAT_EQ(link.controller.identity().firmwareVersion, 2.1f); // unchanged
+        }
 
         ASSERT_NO_FATAL_FAILURE(expectUpdateCompletes(link));
     }
