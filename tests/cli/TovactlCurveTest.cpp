@@ -44,7 +44,8 @@ juce::StringArray fallingCurve()
 juce::Array<int> valuesOf(const juce::String& json)
 {
     juce::Array<int> values;
-    if (const auto* list = juce::JSON::parse(json)["values"].getArray())
+    const auto parsed = juce::JSON::parse(json); // keeps the array alive while it is read
+    if (const auto* list = parsed["values"].getArray())
         for (const auto& v : *list)
             values.add(int(v));
     return values;

@@ -268,6 +268,11 @@ TEST_F(BusHostByRounds, CountsConnectionsNotYetAnnouncedIncludingThoseNotYetAcce
 // thread: it must not start (a thread nobody can stop would hang the editor on quitting).
 TEST(MidiBusHostStart, RefusesToStartWithoutDescriptorsForItsWakeUpAndCleansUp)
 {
+#ifdef TOVA_SANITIZED
+    // The sanitizers' own checks open pipes; with every descriptor taken they report memory they
+    // could not inspect as a fault of ours.
+    GTEST_SKIP() << "needs a process whose descriptors only the host uses";
+#endif
     TempSocketPath socket;
     MidiBusHost host(socket.path());
     rlimit saved{};
