@@ -59,6 +59,7 @@ public:
     }
 
     juce::String base;
+    juce::File releases() const { return folder; }
 
 private:
     juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
@@ -162,6 +163,33 @@ TEST(TovactlFirmware, CheckAndUpdateAgainstTheReferenceServer)
         EXPECT_TRUE(run.out.contains(c.inOut)) << run.out;
         EXPECT_TRUE(run.err.contains(c.inErr)) << run.err;
     }
+}
+
+// tova-sim in another process on the virtual MIDI bus: it restarts into its boot loader (a new
+// connection under "ZAN BL"), is programmed and comes back under its own name.
+TEST(TovactlFirmware, UpdatesAKeyboardOnTheBus)
+{
+    Server server; // only for its demo release's image
+    ASSERT_TRUE(server.base.isNotEmpty());
+    const auto image = server.releases().getChildFile("Tova37/keyboard/2.2/image-bl1.6.bin");
+    ASSERT_TRUE(image.existsAsFile());
+
+    juce::TemporaryFile socket{".sock"};
+    const auto path = socket.getFile().getFullPathName();
+    juce::ChildProcess editor, keyboard;
+    ASSERT_TRUE(editor.start({TOVACTL_BINARY, "--midi-bus", path, "--wait", "10", "firmware", "update",
+                              "--yes", "--file", image.getFullPathName(), "--version", "2.2"},
+                             juce::ChildProcess::wantStdOut));
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (!socket.getFile().exists() && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::yield();
+    ASSERT_TRUE(keyboard.start({TOVA_SIM_BINARY, "--midi-bus", path, "--model", "Tova37"}, 0));
+    const auto out = editor.readAllProcessOutput();
+    editor.waitForProcessToFinish(30000);
+    EXPECT_EQ(int(editor.getExitCode()), 0) << out;
+    EXPECT_TRUE(out.contains("The keyboard is back with firmware V2.2")) << out;
+    if (!keyboard.waitForProcessToFinish(10000))
+        keyboard.kill();
 }
 
 TEST(TovactlFirmware, NoServerAndBadImagesChangeNothing)
