@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include <array>
+
 namespace tova
 {
 
@@ -84,13 +86,12 @@ AssignmentRecord unpackAssignment(const uint32_t* words, int count)
         {uint8_t(w0), uint8_t(w0 >> 8), uint8_t(w0 >> 16), uint8_t(w0 >> 24), uint8_t(w1)});
 }
 
-int defaultCodeOf(const RegisterMap& map, int control)
+namespace
 {
-    if (control < 0 || control >= map.controlCount)
-        return -1;
-    if (control < map.keyCount)
-        return control;
-    const std::pair<uint8_t, int> roles[] = {
+// The buttons' and pedals' control indices on this map beside their default codes.
+std::array<std::pair<uint8_t, int>, 8> buttonRoles(const RegisterMap& map)
+{
+    return {{
         {map.ctlPitchMinus, controlCode::kPitchMinus},
         {map.ctlPitchPlus, controlCode::kPitchPlus},
         {map.ctlMod, controlCode::kMod},
@@ -99,10 +100,29 @@ int defaultCodeOf(const RegisterMap& map, int control)
         {map.ctlOctDown, controlCode::kOctDown},
         {map.ctlSustain, controlCode::kSustain},
         {map.ctlSustainPedal, controlCode::kSustainPedal},
-    };
-    for (auto [index, c] : roles)
+    }};
+}
+} // namespace
+
+int defaultCodeOf(const RegisterMap& map, int control)
+{
+    if (control < 0 || control >= map.controlCount)
+        return -1;
+    if (control < map.keyCount)
+        return control;
+    for (auto [index, c] : buttonRoles(map))
         if (index != kAbsent && index == control)
             return c;
+    return -1;
+}
+
+int controlOfDefaultCode(const RegisterMap& map, int code)
+{
+    if (code >= 0 && code < kKeyCodes)
+        return code < map.keyCount ? code : -1;
+    for (auto [index, c] : buttonRoles(map))
+        if (c == code)
+            return index == kAbsent ? -1 : int(index);
     return -1;
 }
 

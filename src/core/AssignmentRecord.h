@@ -76,6 +76,8 @@ constexpr int kCount = 45;
 
 // The default code of a control index on this map; -1 when the map has no such control.
 int defaultCodeOf(const RegisterMap& map, int control);
+// Its inverse: the control index of a default code on this map; -1 when the map has none.
+int controlOfDefaultCode(const RegisterMap& map, int code);
 
 // The factory assignment of a default code (0-44); any other code gives the all-zero record.
 AssignmentRecord defaultAssignment(int defaultCode);

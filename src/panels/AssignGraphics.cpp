@@ -284,39 +284,11 @@ AssignGraphics::~AssignGraphics()
 
 int AssignGraphics::controlOf(const Area& a) const
 {
-    if (a.code < kKeyAreas)
-        return a.code < map.keyCount ? a.code : -1;
-    uint8_t control = kAbsent;
-    switch (a.code)
-    {
-    case controlCode::kPitchMinus:
-        control = map.ctlPitchMinus;
-        break;
-    case controlCode::kPitchPlus:
-        control = map.ctlPitchPlus;
-        break;
-    case controlCode::kMod:
-        control = map.ctlMod;
-        break;
-    case controlCode::kExprPedal:
-        control = features.pedalInputs ? map.ctlExprPedal : kAbsent;
-        break;
-    case controlCode::kOctUp:
-        control = map.ctlOctUp;
-        break;
-    case controlCode::kOctDown:
-        control = map.ctlOctDown;
-        break;
-    case controlCode::kSustain:
-        control = map.ctlSustain;
-        break;
-    case controlCode::kSustainPedal:
-        control = features.pedalInputs ? map.ctlSustainPedal : kAbsent;
-        break;
-    default:
-        break;
-    }
-    return control == kAbsent ? -1 : int(control);
+    // The pedal inputs are shown only where the keyboard has them.
+    const bool pedal = a.code == controlCode::kExprPedal || a.code == controlCode::kSustainPedal;
+    if (pedal && !features.pedalInputs)
+        return -1;
+    return controlOfDefaultCode(map, a.code);
 }
 
 AssignGraphics::Area* AssignGraphics::areaOf(const juce::Button* button)

@@ -250,27 +250,10 @@ SensitivityGraphics::~SensitivityGraphics()
 
 int SensitivityGraphics::controlOf(const Area& a) const
 {
-    if (a.code < kKeyAreas)
-        return a.code < map.keyCount ? a.code : -1;
-    uint8_t control = kAbsent;
-    switch (a.code)
-    {
-    case controlCode::kPitchMinus:
-        control = map.ctlPitchMinus;
-        break;
-    case controlCode::kPitchPlus:
-        control = map.ctlPitchPlus;
-        break;
-    case controlCode::kMod:
-        control = map.ctlMod;
-        break;
-    case controlCode::kExprPedal:
-        control = features.pedals ? map.ctlExprPedal : kAbsent;
-        break;
-    default:
-        break;
-    }
-    return control == kAbsent ? -1 : int(control);
+    // Gains exist for the keys, the pitch and mod controls, and the expression pedal when present.
+    if (a.code > controlCode::kExprPedal || (a.code == controlCode::kExprPedal && !features.pedals))
+        return -1;
+    return controlOfDefaultCode(map, a.code);
 }
 
 SensitivityGraphics::Area* SensitivityGraphics::areaOf(const juce::Button* button)

@@ -109,6 +109,11 @@ TEST(AssignmentRecord, DefaultCodesFollowTheMap)
         EXPECT_EQ(codes, c.codesAfterKeys);
         EXPECT_EQ(defaultCodeOf(map, map.controlCount), -1);
         EXPECT_EQ(defaultCodeOf(map, -1), -1);
+        // The inverse finds every control from its code, and nothing for a code the map lacks.
+        for (int control = 0; control < map.controlCount; ++control)
+            EXPECT_EQ(controlOfDefaultCode(map, defaultCodeOf(map, control)), control);
+        if (c.keys < 37)
+            EXPECT_EQ(controlOfDefaultCode(map, c.keys), -1); // a key the board does not have
     }
 }
 
