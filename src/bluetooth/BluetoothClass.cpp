@@ -6,6 +6,7 @@
 #include "online/FileDownloadThread.h"
 #include "online/ServerAddress.h"
 #include "ui/PanelContext.h"
+#include "ui/PanelStyle.h"
 
 namespace tova
 {
@@ -14,7 +15,6 @@ namespace
 {
 constexpr juce::uint32 kWhite = 0xFFFFFFFF;
 constexpr juce::uint32 kGroupOutline = 0xFFFF6E00;
-constexpr juce::uint32 kCaptionText = 0xFFE8E8E8;
 constexpr juce::uint32 kButtonColour = 0xFFFF7C07, kButtonOnColour = 0xFFFF9D44;
 constexpr float kDisabledAlpha = 0.7f;
 
@@ -36,24 +36,12 @@ const juce::String kCurrentIntervalTip = "This is the Bluetooth Low Energy Curre
                                          "as possible to reduce MIDI latency";
 const juce::String kStatusTip = "This is the Bluetooth Low Energy Current connection status";
 
-void setUpLabel(juce::Label& label, const juce::String& name, const juce::String& text,
-                const juce::String& tooltip = {}, juce::Justification just = juce::Justification::centredLeft)
-{
-    label.setName(name);
-    label.setText(text, juce::dontSendNotification);
-    label.setTooltip(tooltip);
-    label.setFont(juce::Font("Arial", 15.0f, juce::Font::plain));
-    label.setJustificationType(just);
-    label.setEditable(false, false, false);
-    label.setColour(juce::Label::textColourId, juce::Colour(kCaptionText));
-}
-
 void setUpGroup(juce::GroupComponent& group, const juce::String& name, const juce::String& title)
 {
     group.setName(name);
     group.setText(title);
     group.setColour(juce::GroupComponent::outlineColourId, juce::Colour(kGroupOutline));
-    group.setColour(juce::GroupComponent::textColourId, juce::Colour(kCaptionText));
+    group.setColour(juce::GroupComponent::textColourId, juce::Colour(panelstyle::kDarkPageText));
 }
 
 void setEnabledLook(juce::Component& c, bool enabled)
@@ -94,9 +82,9 @@ BluetoothClass::BluetoothClass(PanelContext* o) : owner(o), server(kServerBase)
     checkButton.addListener(this);
     addAndMakeVisible(checkButton);
 
-    setUpLabel(statusLabel, "bleStatusLabel", {}, {}, juce::Justification::centred);
-    setUpLabel(doNotDisconnectLabel, "bleDoNotDisconnectLabel", "DO NOT DISCONNECT USB CABLE", {},
-               juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(statusLabel, "bleStatusLabel", {}, {}, juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(doNotDisconnectLabel, "bleDoNotDisconnectLabel",
+                                   "DO NOT DISCONNECT USB CABLE", {}, juce::Justification::centred);
     addChildComponent(statusLabel);
     addChildComponent(doNotDisconnectLabel);
     progressBar.setColour(juce::ProgressBar::foregroundColourId, juce::Colour(palette::kOrange));
@@ -108,9 +96,9 @@ BluetoothClass::BluetoothClass(PanelContext* o) : owner(o), server(kServerBase)
     changesLink.setColour(juce::HyperlinkButton::textColourId, juce::Colour(palette::kOrange));
     addAndMakeVisible(changesLink);
 
-    setUpLabel(notAvailableLabel, "bleNotAvailableLabel",
-               "Bluetooth options are not available for the connected keyboard version", {},
-               juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(notAvailableLabel, "bleNotAvailableLabel",
+                                   "Bluetooth options are not available for the connected keyboard version",
+                                   {}, juce::Justification::centred);
     addAndMakeVisible(notAvailableLabel);
 
     setUpGroup(infoGroup, "bleInfoGroup", "Bluetooth info");
@@ -121,20 +109,23 @@ BluetoothClass::BluetoothClass(PanelContext* o) : owner(o), server(kServerBase)
     const juce::String serialTip = "The serial number of the Bluetooth IC";
     const juce::String firmwareTip = "The firmware version of the Bluetooth IC";
     const juce::String stackTip = "The firmware version of the Bluetooth stack";
-    setUpLabel(serialLabel, "bleSerialLabel", "Serial number:", serialTip);
-    setUpLabel(serialValue, "bleSerialVal", "-", serialTip);
-    setUpLabel(firmwareLabel, "bleFirmwareLabel", "Firmware version:", firmwareTip);
-    setUpLabel(firmwareValue, "bleFirmwareVal", "-", firmwareTip);
-    setUpLabel(stackLabel, "bleStackLabel", "BLE Stack version:", stackTip);
-    setUpLabel(stackValue, "bleStackVal", "-", stackTip);
-    setUpLabel(intervalLabel, "bleIntervalLabel", "Interval Min/Max:",
-               "These are the Bluetooth Low Energy connection intervals settings (Min & Max values)");
-    setUpLabel(statusCaption, "bleStatusCaption", "Status:", kStatusTip);
-    setUpLabel(currentIntervalLabel, "bleCurrentIntervalLabel", "Current interval:", kCurrentIntervalTip);
-    setUpLabel(intervalValue, "bleIntervalVal", {},
-               "These are the Bluetooth Low Energy Min & Max connection intervals");
-    setUpLabel(currentIntervalValue, "bleCurrentIntervalVal", kBleNotConnected, kCurrentIntervalTip);
-    setUpLabel(statusValue, "bleConnStatusVal", kBleNotConnected, kStatusTip);
+    panelstyle::styleDarkPageLabel(serialLabel, "bleSerialLabel", "Serial number:", serialTip);
+    panelstyle::styleDarkPageLabel(serialValue, "bleSerialVal", "-", serialTip);
+    panelstyle::styleDarkPageLabel(firmwareLabel, "bleFirmwareLabel", "Firmware version:", firmwareTip);
+    panelstyle::styleDarkPageLabel(firmwareValue, "bleFirmwareVal", "-", firmwareTip);
+    panelstyle::styleDarkPageLabel(stackLabel, "bleStackLabel", "BLE Stack version:", stackTip);
+    panelstyle::styleDarkPageLabel(stackValue, "bleStackVal", "-", stackTip);
+    panelstyle::styleDarkPageLabel(
+        intervalLabel, "bleIntervalLabel", "Interval Min/Max:",
+        "These are the Bluetooth Low Energy connection intervals settings (Min & Max values)");
+    panelstyle::styleDarkPageLabel(statusCaption, "bleStatusCaption", "Status:", kStatusTip);
+    panelstyle::styleDarkPageLabel(currentIntervalLabel, "bleCurrentIntervalLabel",
+                                   "Current interval:", kCurrentIntervalTip);
+    panelstyle::styleDarkPageLabel(intervalValue, "bleIntervalVal", {},
+                                   "These are the Bluetooth Low Energy Min & Max connection intervals");
+    panelstyle::styleDarkPageLabel(currentIntervalValue, "bleCurrentIntervalVal", kBleNotConnected,
+                                   kCurrentIntervalTip);
+    panelstyle::styleDarkPageLabel(statusValue, "bleConnStatusVal", kBleNotConnected, kStatusTip);
     for (auto* label : {&serialLabel, &serialValue, &firmwareLabel, &firmwareValue, &stackLabel, &stackValue,
                         &intervalLabel, &statusCaption, &currentIntervalLabel, &intervalValue,
                         &currentIntervalValue, &statusValue})

@@ -7,6 +7,7 @@
 #include "maintenance/KeyboardChooserItems.h"
 #include "online/ServerAddress.h"
 #include "ui/PanelContext.h"
+#include "ui/PanelStyle.h"
 
 namespace tova
 {
@@ -18,7 +19,6 @@ using palette::kOrange;
 constexpr juce::uint32 kBlue = 0xFF0000FF;
 constexpr juce::uint32 kWhite = 0xFFFFFFFF;
 constexpr juce::uint32 kNotConnectedTitle = 0xFFF2F2F2;
-constexpr juce::uint32 kCaptionText = 0xFFE8E8E8;
 
 // Layout of the 980 x 680 panel.
 constexpr int kGroupX = 60, kGroupY = 40, kGroupW = 496, kGroupH = 160;
@@ -30,18 +30,6 @@ bool systemIsWindowsXP()
 {
     const auto os = juce::SystemStats::getOperatingSystemName();
     return os == "WinXP" || os == "Windows XP";
-}
-
-void setUpLabel(juce::Label& label, const juce::String& name, const juce::String& text,
-                const juce::String& tooltip = {}, juce::Justification just = juce::Justification::centredLeft)
-{
-    label.setName(name);
-    label.setText(text, juce::dontSendNotification);
-    label.setTooltip(tooltip);
-    label.setFont(juce::Font("Arial", 15.0f, juce::Font::plain));
-    label.setJustificationType(just);
-    label.setEditable(false, false, false);
-    label.setColour(juce::Label::textColourId, juce::Colour(kCaptionText));
 }
 
 void setUpGroup(juce::GroupComponent& group, const juce::String& name, const juce::String& title)
@@ -77,14 +65,14 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
         "Please mention this parameter value when communicating with ZAN support";
     const juce::String modeTip = "The connection mode of the connected Tova\n\nBootloader: This mode is used "
                                  "to upgrade the firmware only";
-    setUpLabel(serialLabel, "new label", "Serial number:", serialTip);
-    setUpLabel(firmwareLabel, "new label", "Firmware version:", firmwareTip);
-    setUpLabel(bootLoaderLabel, "new label", "Boot loader version:", bootLoaderTip);
-    setUpLabel(connectionModeLabel, "new label", "Connection mode:", modeTip);
-    setUpLabel(serialValue, "new label", "-", serialTip);
-    setUpLabel(firmwareValue, "new label", "-", firmwareTip);
-    setUpLabel(bootLoaderValue, "new label", "-", bootLoaderTip);
-    setUpLabel(connectionModeValue, "new label", "-", modeTip);
+    panelstyle::styleDarkPageLabel(serialLabel, "new label", "Serial number:", serialTip);
+    panelstyle::styleDarkPageLabel(firmwareLabel, "new label", "Firmware version:", firmwareTip);
+    panelstyle::styleDarkPageLabel(bootLoaderLabel, "new label", "Boot loader version:", bootLoaderTip);
+    panelstyle::styleDarkPageLabel(connectionModeLabel, "new label", "Connection mode:", modeTip);
+    panelstyle::styleDarkPageLabel(serialValue, "new label", "-", serialTip);
+    panelstyle::styleDarkPageLabel(firmwareValue, "new label", "-", firmwareTip);
+    panelstyle::styleDarkPageLabel(bootLoaderValue, "new label", "-", bootLoaderTip);
+    panelstyle::styleDarkPageLabel(connectionModeValue, "new label", "-", modeTip);
     for (auto* label : {&serialLabel, &firmwareLabel, &bootLoaderLabel, &connectionModeLabel, &serialValue,
                         &firmwareValue, &bootLoaderValue, &connectionModeValue})
         addAndMakeVisible(*label);
@@ -105,9 +93,9 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
         addAndMakeVisible(*b);
     }
 
-    setUpLabel(statusLabel, "new label", "-", {}, juce::Justification::centred);
-    setUpLabel(doNotDisconnectLabel, "new label", "DO NOT DISCONNECT USB CABLE", {},
-               juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(statusLabel, "new label", "-", {}, juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(doNotDisconnectLabel, "new label", "DO NOT DISCONNECT USB CABLE", {},
+                                   juce::Justification::centred);
     addChildComponent(statusLabel);
     addChildComponent(doNotDisconnectLabel);
     progressBar.setColour(juce::ProgressBar::foregroundColourId, juce::Colour(kOrange));
@@ -127,10 +115,10 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
     midiOutCombo.setName("midiOutComboBoxXp");
     midiOutCombo.setTextWhenNothingSelected("Select Tova MIDI Out");
     midiOutCombo.setTooltip("Select the MIDI output device that corresponds to the Tova");
-    setUpLabel(midiInLabel, "midiInLabelXp", "MIDI In",
-               "Select the MIDI device that corresponds to the Tova");
-    setUpLabel(midiOutLabel, "midiOutLabelXp", "MIDI Out",
-               "Select the MIDI output device that corresponds to the Tova");
+    panelstyle::styleDarkPageLabel(midiInLabel, "midiInLabelXp", "MIDI In",
+                                   "Select the MIDI device that corresponds to the Tova");
+    panelstyle::styleDarkPageLabel(midiOutLabel, "midiOutLabelXp", "MIDI Out",
+                                   "Select the MIDI output device that corresponds to the Tova");
     setUpButton(rescanButton, "rescanMidiDevicesButtonXp", "Rescan MIDI Devices",
                 "Click to rescan the available MIDI devices");
     rescanButton.addListener(this);
@@ -155,7 +143,8 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
         if (isWindowsXP)
             addAndMakeVisible(*c);
 
-    setUpLabel(appVersionLabel, "appVersionLabel", "Version", {}, juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(appVersionLabel, "appVersionLabel", "Version", {},
+                                   juce::Justification::centred);
     appVersionLabel.setColour(juce::Label::textColourId, juce::Colour(0xFFC0C0C0));
     addAndMakeVisible(appVersionLabel);
 
@@ -170,8 +159,9 @@ TovaClass::TovaClass(PanelContext* o) : isWindowsXP(systemIsWindowsXP()), owner(
         b->addListener(this);
         addAndMakeVisible(*b);
     }
-    setUpLabel(presetFileNameLabel, "presetFileNameLabel", "No preset file",
-               "This is the preset file name that is currenty used", juce::Justification::centred);
+    panelstyle::styleDarkPageLabel(presetFileNameLabel, "presetFileNameLabel", "No preset file",
+                                   "This is the preset file name that is currenty used",
+                                   juce::Justification::centred);
     addAndMakeVisible(presetFileNameLabel);
 
     wirelessGlow.setGlowProperties(6.0f, juce::Colours::white);

@@ -18,6 +18,13 @@ void styleLabel(juce::Label& label, const juce::String& name, const juce::String
     label.setJustificationType(justification);
 }
 
+void styleDarkPageLabel(juce::Label& label, const juce::String& name, const juce::String& text,
+                        const juce::String& tooltip, juce::Justification justification)
+{
+    styleLabel(label, name, text, kNoteHeight, kDarkPageText, justification);
+    label.setTooltip(tooltip);
+}
+
 void styleGroup(juce::GroupComponent& group, const juce::String& name, const juce::String& caption)
 {
     group.setName(name);

@@ -21,6 +21,12 @@ void styleLabel(juce::Label& label, const juce::String& name, const juce::String
                 float height = kBodyHeight, juce::uint32 colour = kTextGrey,
                 juce::Justification justification = juce::Justification::centredLeft);
 
+// The dark maintenance pages (device, Bluetooth): light captions, 15 pt Arial.
+constexpr juce::uint32 kDarkPageText = 0xFFE8E8E8;
+void styleDarkPageLabel(juce::Label& label, const juce::String& name, const juce::String& text,
+                        const juce::String& tooltip = {},
+                        juce::Justification justification = juce::Justification::centredLeft);
+
 // An orange-outlined group with a grey caption; name and component ID are the same.
 void styleGroup(juce::GroupComponent& group, const juce::String& name, const juce::String& caption);
 
