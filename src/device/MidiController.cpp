@@ -641,8 +641,9 @@ void MidiController::handleIdentity(const sysex::Reply& reply)
     if (currentIdentity.bootLoaderVersion < 1.5f)
         deviceByte = 0;
     // Running its firmware again in the middle of programming: the finish was carried out but
-    // its acknowledge lost, or the keyboard restarted. Either way the run is not confirmed.
-    if (fwProgrammingInProgress && fwStep != 0)
+    // its acknowledge lost, the keyboard restarted, or the restart never reached the boot loader
+    // (step 0). Either way the run is not confirmed, and nothing is left waiting for it.
+    if (fwProgrammingInProgress)
         reportResult(code(fwStep == 4 ? LinkCode::NoAnswer : LinkCode::Sequence));
     fwStep = 0;
     // The map is rebuilt before the panels refresh, so they lay out from a consistent map.

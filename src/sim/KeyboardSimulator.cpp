@@ -68,6 +68,11 @@ std::vector<std::vector<uint8_t>> KeyboardSimulator::receive(const std::vector<u
     }
     if (!clean)
         replies = applyReplyFaults(std::move(replies));
+    if (context.afterwards == After::RestartIntoBootLoader && faults.restartsIgnored > 0)
+    {
+        --faults.restartsIgnored; // the restart did not take: the firmware starts again
+        context.afterwards = After::RestartIntoFirmware;
+    }
     if (context.afterwards == After::RestartIntoBootLoader ||
         context.afterwards == After::RestartIntoFirmware)
         restartInto(context.afterwards == After::RestartIntoBootLoader);

@@ -49,7 +49,7 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         *targets[juce::StringArray{"bl", "fw", "btfw", "btstack"}.indexOf(key)] = version;
         return true;
     }
-    if (key.startsWith("bl") || key.startsWith("bt"))
+    if ((key.startsWith("bl") || key.startsWith("bt")) && key != "blskip")
     {
         auto& faults = key.startsWith("bl") ? config.faults.bootLoader : config.faults.bluetooth;
         const auto kind = key.substring(2);
@@ -155,6 +155,7 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         {"status", 0, 127, &SimFaults::errorStatus, 0},
         {"unplug", 1, 1000000, &SimFaults::unplugAfterRequests, 0},
         {"from", 1, 1000000, &SimFaults::cleanRequests, -1},
+        {"blskip", 0, 1000000, &SimFaults::restartsIgnored, 0},
     };
     for (const auto& f : kFaults)
     {
@@ -170,10 +171,10 @@ bool applySimOption(const juce::String& key, const juce::String& value, SimConfi
         config.faults.*(f.field) = n + f.offset;
         return true;
     }
-    error =
-        "unknown option \"" + key +
-        "\" (expected bl, fw, serial, latency, keys, air, btfw, btstack, btconn, blerror, bldrop, blunplug, "
-        "bterror, btdrop, btunplug, drop, late, duplicate, checksum, status, unplug or from)";
+    error = "unknown option \"" + key +
+            "\" (expected bl, fw, serial, latency, keys, air, btfw, btstack, btconn, blerror, bldrop, "
+            "blunplug, blskip, "
+            "bterror, btdrop, btunplug, drop, late, duplicate, checksum, status, unplug or from)";
     return false;
 }
 

@@ -17,6 +17,7 @@ struct SimFaults
     int errorStatus = -1;         // the next write/reset acknowledge carries this status (then -1)
     int unplugAfterRequests = -1; // unplug when the n-th further request arrives, unanswered
     int cleanRequests = 0;        // the reply faults above wait until n more requests were answered
+    int restartsIgnored = 0;      // the next n boot-loader restarts come back running the firmware
     ProgrammingFaults bootLoader; // firmware programming through the boot loader
     ProgrammingFaults bluetooth;  // the Bluetooth chip's programming (Air models)
 };
@@ -48,7 +49,7 @@ struct SimConfig
 
 // Parses "Tova37" or "Tova Air 25 BLE,bl=1.4,fw=1.2,serial=...,latency=5" (options also keys=25|37,
 // air=0|1, for the Bluetooth chip btfw=X.Y, btstack=X.Y, btconn=MIN/MAX/CURRENT/FLAGS, and the
-// programming faults blerror=STEP/STATUS, bldrop=STEP, blunplug=BLOCK and bterror, btdrop,
+// programming faults blerror=STEP/STATUS, bldrop=STEP, blunplug=BLOCK, blskip=N and bterror, btdrop,
 // btunplug the same for the Bluetooth chip; and the reply faults drop=N, late=N, duplicate=N,
 // checksum=N, status=S, unplug=N, from=N: the reply faults start with the from-th request, 1
 // being the identity request; unplug=N unplugs when the N-th request arrives). Returns false

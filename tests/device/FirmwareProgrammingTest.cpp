@@ -249,6 +249,7 @@ TEST(FirmwareProgramming, InterruptionsAtEveryStepEndCleanlyAndASecondUpdateComp
     enum class Where
     {
         Restart, // the keyboard is unplugged while it restarts
+        Skipped, // the restart does not take: the keyboard comes back running its firmware
         Fault,   // a programming fault of the simulated keyboard
     };
     struct Case
@@ -260,6 +261,7 @@ TEST(FirmwareProgramming, InterruptionsAtEveryStepEndCleanlyAndASecondUpdateComp
     };
     const Case cases[] = {
         {"unplugged at the restart", Where::Restart, "", 999},
+        {"back running its firmware after the restart", Where::Skipped, "blskip=1", 10},
         {"error at start", Where::Fault, "blerror=1/7", 7},
         {"error at erase", Where::Fault, "blerror=2/6", 6},
         {"error at first block", Where::Fault, "blerror=3/4", 4},
@@ -313,7 +315,7 @@ TEST(FirmwareProgramming, InterruptionsAtEveryStepEndCleanlyAndASecondUpdateComp
         runUntilIdentified(link);
         link.ticks(2);
         ASSERT_TRUE(link.controller.isKeyboardConnected() || link.controller.isBootLoaderConnected());
-        if (c.where == Where::Restart)
+        if (c.where != Where::Fault)
         {
             EXPECT_FLOAT_EQ(link.controller.identity().firmwareVersion, 2.1f); // unchanged
         }
