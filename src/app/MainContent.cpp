@@ -743,7 +743,17 @@ void MainContent::openDeviceTypeDialog(const juce::String& productName)
         if (auto* device = getDevicePanel())
             device->pressCheckFirmware();
         if (auto* window = dialog->findParentComponentOfClass<juce::DialogWindow>())
+        {
             window->exitModalState(1234);
+            // Without a compositing window manager the area the dialog covered is not always
+            // exposed again once it closes: the window draws it anew.
+            juce::Timer::callAfterDelay(100,
+                                        [safe = juce::Component::SafePointer<MainContent>(this)]
+                                        {
+                                            if (safe != nullptr)
+                                                safe->repaint();
+                                        });
+        }
         else
             juce::MessageManager::callAsync(
                 [safe = juce::Component::SafePointer<MainContent>(this)]

@@ -222,12 +222,12 @@ TEST(FirmwareUpdate, AKeyboardFoundInItsNewBootLoaderAsksForItsModel)
     }
 }
 
+// The dialog in its own window on the display, as the user meets it.
 TEST(FirmwareUpdate, ContinueStartsTheCheckForTheChosenModel)
 {
     Server server;
     ASSERT_TRUE(server.started());
     Window w{"ZAN BL,bl=1.6"};
-    w.main().deviceTypeDialogInWindow = false;
     w.ticks(2); // the product name is looked up and the dialog opens when it answers
     ASSERT_TRUE(w.controller.isBootLoaderConnected());
     ASSERT_TRUE(waitFor([&] { return w.main().deviceTypeDialog() != nullptr; }));
@@ -243,9 +243,11 @@ TEST(FirmwareUpdate, ContinueStartsTheCheckForTheChosenModel)
         q.message = message;
         q.asked = true;
     };
+    ASSERT_NE(dialog->findParentComponentOfClass<juce::DialogWindow>(), nullptr);
     click(dialog->continueButton);
     ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
     EXPECT_EQ(q.title, "Tova37 Firmware");
+    EXPECT_TRUE(waitFor([&] { return w.main().deviceTypeDialog() == nullptr; })) << "the dialog closes";
     w.device().firmwareUpdate().upgradeConfirmed(1);
     ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
     w.settle();
