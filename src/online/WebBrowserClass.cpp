@@ -45,6 +45,12 @@ public:
 
     void pageFinishedLoading(const juce::String& url) override { owner.pageFinishedLoading(url); }
 
+    bool pageAboutToLoad(const juce::String& url) override
+    {
+        owner.navigationStarting(url);
+        return true;
+    }
+
     bool pageLoadHadNetworkError(const juce::String& error) override
     {
         owner.pageLoadFailed(error);
@@ -114,6 +120,7 @@ void WebBrowserClass::markNotLoaded()
 void WebBrowserClass::open(const juce::String& url)
 {
     requested = url;
+    requestStarted = false;
     if (openHook)
     {
         openHook(url);
@@ -148,18 +155,36 @@ bool WebBrowserClass::makeBrowser()
     return browser->isRunning();
 }
 
+void WebBrowserClass::navigationStarting(const juce::String& url)
+{
+    if (requested.isNotEmpty() && url == requested)
+        requestStarted = true;
+}
+
 void WebBrowserClass::pageFinishedLoading(const juce::String& url)
 {
     // Our own failure page, or a load that no longer counts, loads nothing of the server's.
     if (requested.isEmpty() || url.startsWith("data:"))
         return;
+    // The engine drops an address it will not fetch (a port it reserves) without a failure, and
+    // finishes on the blank page it started from.
+    if (url == "about:blank")
+    {
+        if (requestStarted)
+            pageLoadFailed("the browser does not fetch this address");
+        return;
+    }
     pageLoaded = true;
     requested.clear();
 }
 
 void WebBrowserClass::pageLoadFailed(const juce::String& error)
 {
-    const auto failed = requested.isNotEmpty() ? requested : address();
+    // Only the page asked for counts: showing the explanation cancels the failed load, and that
+    // cancellation is reported as a failure of its own.
+    if (requested.isEmpty())
+        return;
+    const auto failed = requested;
     pageLoaded = false;
     requested.clear();
     if (browser != nullptr && browser->isRunning())

@@ -44,7 +44,9 @@ public:
     void markNotLoaded();
     bool isPageLoaded() const { return pageLoaded; }
 
-    // The browser's reports, on the message thread: a page finished, or could not be fetched.
+    // The browser's reports, on the message thread: a navigation starts, a page finished, or
+    // could not be fetched.
+    void navigationStarting(const juce::String& url);
     void pageFinishedLoading(const juce::String& url);
     void pageLoadFailed(const juce::String& error);
 
@@ -67,7 +69,8 @@ private:
     PanelContext* owner;
     Page which;
     juce::String serverBase;
-    juce::String requested; // the address of the load in progress, "" when none counts
+    juce::String requested;      // the address of the load in progress, "" when none counts
+    bool requestStarted = false; // the engine has begun to fetch requested
     bool pageLoaded = false;
     std::unique_ptr<Browser> browser;
     bool browserTried = false;

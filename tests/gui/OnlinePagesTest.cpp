@@ -249,6 +249,9 @@ TEST(WebPages, AFailedPageIsAskedForEachTimeAndSaysSo)
     EXPECT_FALSE(site.isPageLoaded());
     EXPECT_TRUE(site.statusText().contains("cannot be shown")) << site.statusText();
     EXPECT_TRUE(site.statusText().contains("Could not connect"));
+    // Showing the explanation cancels the failed load: that is no news of the page.
+    site.pageLoadFailed("Load request cancelled");
+    EXPECT_TRUE(site.statusText().contains("Could not connect")) << site.statusText();
     // The engine's own error page finishing is not the site.
     site.pageFinishedLoading("data:text/html,failed");
     EXPECT_FALSE(site.isPageLoaded());
@@ -261,6 +264,24 @@ TEST(WebPages, AFailedPageIsAskedForEachTimeAndSaysSo)
     w.main().showTab(Tab::Device);
     w.main().showTab(Tab::Website);
     EXPECT_EQ(w.opened.size(), 2);
+}
+
+// An address the engine will not fetch (a port it reserves) ends on the blank page it started
+// from, without a failure; the blank page it starts with is no failure.
+TEST(WebPages, AnAddressTheBrowserDropsSaysSo)
+{
+    Window w{};
+    auto& site = *w.main().getWebsitePage();
+    w.main().showTab(Tab::Website);
+    ASSERT_EQ(w.opened.size(), 1);
+    site.navigationStarting("about:blank");
+    site.pageFinishedLoading("about:blank");
+    EXPECT_EQ(site.statusText(), "");
+
+    site.navigationStarting(w.opened[0]);
+    site.pageFinishedLoading("about:blank");
+    EXPECT_FALSE(site.isPageLoaded());
+    EXPECT_TRUE(site.statusText().contains("cannot be shown")) << site.statusText();
 }
 
 TEST(WebPages, WithoutABrowserThePageSaysSo)
