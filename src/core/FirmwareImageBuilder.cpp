@@ -10,7 +10,6 @@ namespace
 {
 
 constexpr size_t kMinBluetoothImageBytes = 256;
-constexpr size_t kBtMarkerOffset = 64;
 
 // xorshift32: a cheap fill that is not all one value, so a lost or repeated block changes the sum.
 void fill(std::vector<uint8_t>& image, size_t from, uint32_t seed)
@@ -105,10 +104,25 @@ std::vector<uint8_t> buildBluetoothImage(float version, size_t length)
 
 int imageChecksum(const std::vector<uint8_t>& image)
 {
-    unsigned sum = 0;
-    for (uint8_t b : image)
-        sum += b;
-    return int(sum & 0xFF);
+    return tova::imageChecksum(image.data(), image.size());
+}
+
+namespace
+{
+juce::MemoryBlock asBlock(const std::vector<uint8_t>& bytes)
+{
+    return juce::MemoryBlock(bytes.data(), bytes.size());
+}
+} // namespace
+
+juce::MemoryBlock makeKeyboardImage(float firmwareVersion, float bootLoaderVersion, size_t length)
+{
+    return asBlock(buildKeyboardImage(firmwareVersion, bootLoaderVersion, length));
+}
+
+juce::MemoryBlock makeBluetoothImage(float version, size_t length)
+{
+    return asBlock(buildBluetoothImage(version, length));
 }
 
 } // namespace tova::firmware

@@ -1,6 +1,6 @@
 #include "server/DemoReleases.h"
 
-#include "core/FirmwareImageMaker.h"
+#include "core/FirmwareImageBuilder.h"
 #include "server/ReleaseFolder.h"
 #include "sim/KeyboardModel.h"
 
@@ -50,13 +50,13 @@ juce::String writeDemoReleases(const juce::File& root)
 
     std::vector<std::pair<juce::String, juce::MemoryBlock>> keyboardImages;
     keyboardImages.emplace_back(ReleaseFolder::imageName(FirmwareTarget::Keyboard, 1.5f),
-                                makeKeyboardImage(version, 1.5f));
+                                firmware::makeKeyboardImage(version, 1.5f));
     for (int tenths = std::lround(kFirstNewBootLoader * 10); tenths <= std::lround(kLastNewBootLoader * 10);
          ++tenths)
     {
         const auto bl = float(tenths) / 10.0f;
         keyboardImages.emplace_back(ReleaseFolder::imageName(FirmwareTarget::Keyboard, bl),
-                                    makeKeyboardImage(version, bl));
+                                    firmware::makeKeyboardImage(version, bl));
     }
     const auto bluetoothText = versionParameter(demoBluetoothVersion());
     for (const juce::String product : kProducts)
@@ -70,7 +70,7 @@ juce::String writeDemoReleases(const juce::File& root)
             ReleaseFolder::releaseFolder(root, product, FirmwareTarget::Bluetooth, demoBluetoothVersion());
         if (!writeRelease(chip, "Demo Bluetooth firmware " + bluetoothText,
                           {{ReleaseFolder::imageName(FirmwareTarget::Bluetooth, 0.0f),
-                            makeBluetoothImage(demoBluetoothVersion())}}))
+                            firmware::makeBluetoothImage(demoBluetoothVersion())}}))
             return "cannot write " + chip.getFullPathName();
     }
     const bool logs = root.getChildFile("FwAppChangesLog.txt")

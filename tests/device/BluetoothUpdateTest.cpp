@@ -2,7 +2,7 @@
 // every way it ends, and acknowledges that come after its end.
 
 #include "LinkFixture.h"
-#include "core/FirmwareImageMaker.h"
+#include "core/FirmwareImageBuilder.h"
 #include "core/LinkCode.h"
 
 namespace tova::test
@@ -43,7 +43,7 @@ TEST(BluetoothUpdate, ProgramsTheChipBlockByBlockAndReportsSuccess)
 {
     AirLink link;
     // 1000 bytes: fifteen 64-byte blocks and one of 40.
-    const auto image = makeBluetoothImage(1.4f, 1000);
+    const auto image = firmware::makeBluetoothImage(1.4f, 1000);
     const int before = link.controller.requestCount();
     ASSERT_EQ(link.controller.startBluetoothUpdate(image), 0);
     EXPECT_TRUE(link.controller.btUpdateInProgress);
@@ -79,7 +79,7 @@ TEST(BluetoothUpdate, ProgramsTheChipBlockByBlockAndReportsSuccess)
 TEST(BluetoothUpdate, ProgressEvery512BytesOnALargeImage)
 {
     AirLink link;
-    ASSERT_EQ(link.controller.startBluetoothUpdate(makeBluetoothImage(1.3f, 2048 + 64)), 0);
+    ASSERT_EQ(link.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.3f, 2048 + 64)), 0);
     link.settle();
     const std::vector<std::pair<int, int>> progress{
         {512, 2112}, {1024, 2112}, {1536, 2112}, {2048, 2112}, {2112, 2112}};
@@ -106,7 +106,7 @@ TEST(BluetoothUpdate, EachFailureStatusEndsTheUpdateWithItsText)
         SCOPED_TRACE(c.fault);
         AirLink link(juce::String("Tova Air 25 USB,btfw=1.2," + juce::String(c.fault)).toRawUTF8());
         const int before = link.controller.requestCount();
-        ASSERT_EQ(link.controller.startBluetoothUpdate(makeBluetoothImage(1.4f, 320)), 0);
+        ASSERT_EQ(link.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.4f, 320)), 0);
         link.settle();
         EXPECT_EQ(link.controller.requestCount() - before, c.requestsSent);
         EXPECT_FALSE(link.controller.btUpdateInProgress);
@@ -128,7 +128,7 @@ TEST(BluetoothUpdate, AStepThatTimesOutIsReported)
     {
         SCOPED_TRACE(fault);
         AirLink link((juce::String("Tova Air 37 USB,") + fault).toRawUTF8());
-        ASSERT_EQ(link.controller.startBluetoothUpdate(makeBluetoothImage(1.4f, 320)), 0);
+        ASSERT_EQ(link.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.4f, 320)), 0);
         link.settle();
         EXPECT_TRUE(link.controller.btUpdateInProgress);
         EXPECT_TRUE(link.boxes().empty());
@@ -145,7 +145,7 @@ TEST(BluetoothUpdate, AStepThatTimesOutIsReported)
 TEST(BluetoothUpdate, UnpluggingDuringTheUpdateIsReportedAsItsResult)
 {
     AirLink link("Tova Air 37 USB,btunplug=2");
-    ASSERT_EQ(link.controller.startBluetoothUpdate(makeBluetoothImage(1.4f, 1024)), 0);
+    ASSERT_EQ(link.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.4f, 1024)), 0);
     link.settle();
     EXPECT_TRUE(link.boxes().empty());
     link.ticks(2); // the next keyboard scan finds it gone
@@ -162,7 +162,7 @@ TEST(BluetoothUpdate, UnpluggingDuringTheUpdateIsReportedAsItsResult)
 TEST(BluetoothUpdate, LateAcknowledgesAreIgnored)
 {
     AirLink link("Tova Air 37 USB", Link::Delivery::Manual);
-    ASSERT_EQ(link.controller.startBluetoothUpdate(makeBluetoothImage(1.4f, 320)), 0);
+    ASSERT_EQ(link.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.4f, 320)), 0);
     link.sims->deliverPending();
     link.controller.dispatchIncoming(); // start acknowledged: the first block goes out
     EXPECT_EQ(commandOf(link.controller.lastRequest), 0x12);
@@ -205,7 +205,8 @@ TEST(BluetoothUpdate, RefusalsLeaveNothingRunning)
     }
 
     Link none({"Tova Air 37 USB"}); // plugged in but not identified yet
-    EXPECT_EQ(none.controller.startBluetoothUpdate(makeBluetoothImage(1.4f)), code(LinkCode::NotFound));
+    EXPECT_EQ(none.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.4f)),
+              code(LinkCode::NotFound));
     EXPECT_FALSE(none.controller.btUpdateInProgress);
 }
 

@@ -4,7 +4,7 @@
 #include "OnlineTestSupport.h"
 #include "ShellFixture.h"
 #include "bluetooth/BluetoothClass.h"
-#include "core/FirmwareImageMaker.h"
+#include "core/FirmwareImageBuilder.h"
 
 namespace tova::test
 {
@@ -126,7 +126,7 @@ TEST(BluetoothPanel, PollsOnlyOnItsTabAndNeverDuringATransfer)
     w.settle();
 
     // The chip's own update, waiting for an acknowledge.
-    ASSERT_EQ(w.controller.startBluetoothUpdate(makeBluetoothImage(1.3f)), 0);
+    ASSERT_EQ(w.controller.startBluetoothUpdate(firmware::makeBluetoothImage(1.3f)), 0);
     sent = w.controller.requestCount();
     w.panel().timerCallback();
     EXPECT_EQ(w.controller.requestCount(), sent);

@@ -2,7 +2,7 @@
 // server's faults as the program's checks see them.
 #include "OnlineTestSupport.h"
 #include "core/FirmwareImage.h"
-#include "core/FirmwareImageMaker.h"
+#include "core/FirmwareImageBuilder.h"
 #include "core/ServerAnswers.h"
 #include "core/ServerRequests.h"
 
@@ -130,7 +130,7 @@ TEST_F(ServerProtocol, DownloadTextErrors)
 {
     FirmwareInfo good;
     good.version = kDemoVersion;
-    good.length = kDemoKeyboardImageSize;
+    good.length = firmware::kDemoKeyboardImageBytes;
     struct Case
     {
         const char* what;

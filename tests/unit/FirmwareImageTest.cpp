@@ -1,5 +1,5 @@
 #include "core/FirmwareImage.h"
-#include "core/FirmwareImageMaker.h"
+#include "core/FirmwareImageBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ juce::uint8& at(juce::MemoryBlock& image, size_t offset)
 // A keyboard image resized to size bytes, with the marker kept and the checksum announced.
 juce::MemoryBlock keyboardImageOfSize(int size, float version = 2.2f, float bl = 1.6f)
 {
-    auto image = makeKeyboardImage(version, bl);
+    auto image = firmware::makeKeyboardImage(version, bl);
     image.setSize(size_t(size), true);
     return image;
 }
@@ -58,18 +58,20 @@ TEST(KeyboardImageCheck, Cases)
         ImageCheck expected;
     };
     const Case cases[] = {
-        {"new layout", 1.6f, makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt, asAnnounced, ImageCheck::Good},
-        {"old layout", 1.5f, makeKeyboardImage(1.4f, 1.5f), 1.4f, asBuilt, asAnnounced, ImageCheck::Good},
-        {"old layout, bl 1.0", 1.0f, makeKeyboardImage(1.4f, 1.0f), 1.4f, asBuilt, asAnnounced,
+        {"new layout", 1.6f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt, asAnnounced,
          ImageCheck::Good},
-        {"new marker on boot loader 1.5", 1.5f, makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt, asAnnounced,
-         ImageCheck::VersionNotFound},
-        {"old marker on a new boot loader", 1.6f, makeKeyboardImage(2.2f, 1.5f), 2.2f, asBuilt, asAnnounced,
-         ImageCheck::VersionNotFound},
-        {"built for another boot loader", 2.0f, makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt, asAnnounced,
-         ImageCheck::VersionNotFound},
-        {"another version announced", 1.6f, makeKeyboardImage(2.2f, 1.6f), 2.3f, asBuilt, asAnnounced,
-         ImageCheck::VersionNotFound},
+        {"old layout", 1.5f, firmware::makeKeyboardImage(1.4f, 1.5f), 1.4f, asBuilt, asAnnounced,
+         ImageCheck::Good},
+        {"old layout, bl 1.0", 1.0f, firmware::makeKeyboardImage(1.4f, 1.0f), 1.4f, asBuilt, asAnnounced,
+         ImageCheck::Good},
+        {"new marker on boot loader 1.5", 1.5f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt,
+         asAnnounced, ImageCheck::VersionNotFound},
+        {"old marker on a new boot loader", 1.6f, firmware::makeKeyboardImage(2.2f, 1.5f), 2.2f, asBuilt,
+         asAnnounced, ImageCheck::VersionNotFound},
+        {"built for another boot loader", 2.0f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt,
+         asAnnounced, ImageCheck::VersionNotFound},
+        {"another version announced", 1.6f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.3f, asBuilt,
+         asAnnounced, ImageCheck::VersionNotFound},
         {"49 150 bytes", 1.6f, keyboardImageOfSize(49150), 2.2f, asBuilt, asAnnounced, ImageCheck::Good},
         {"49 151 bytes", 1.6f, keyboardImageOfSize(49151), 2.2f, asBuilt, asAnnounced,
          ImageCheck::SizeOutOfRange},
@@ -77,11 +79,11 @@ TEST(KeyboardImageCheck, Cases)
          [](auto& info) { info.length = 49150; }, ImageCheck::UnexpectedSize},
         {"too short for the marker", 1.6f, keyboardImageOfSize(0xBF03), 2.2f, asBuilt, asAnnounced,
          ImageCheck::VersionNotFound},
-        {"checksum", 1.6f, makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt,
+        {"checksum", 1.6f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.2f, asBuilt,
          [](auto& info) { info.checksum ^= 1; }, ImageCheck::ChecksumMismatch},
-        {"first word", 1.6f, makeKeyboardImage(2.2f, 1.6f), 2.2f, [](auto& image) { at(image, 3) = 0x10; },
-         asAnnounced, ImageCheck::CorruptedFirstWord},
-        {"first word's free bits", 1.6f, makeKeyboardImage(2.2f, 1.6f), 2.2f,
+        {"first word", 1.6f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.2f,
+         [](auto& image) { at(image, 3) = 0x10; }, asAnnounced, ImageCheck::CorruptedFirstWord},
+        {"first word's free bits", 1.6f, firmware::makeKeyboardImage(2.2f, 1.6f), 2.2f,
          [](auto& image)
          {
              at(image, 3) = 0x70; // bits the mask leaves out may be set
@@ -104,8 +106,8 @@ TEST(KeyboardImageCheck, Cases)
 
 TEST(KeyboardImageCheck, MarkerBytesOfBothLayouts)
 {
-    const auto newLayout = makeKeyboardImage(2.3f, 1.6f);
-    const auto oldLayout = makeKeyboardImage(1.4f, 1.2f);
+    const auto newLayout = firmware::makeKeyboardImage(2.3f, 1.6f);
+    const auto oldLayout = firmware::makeKeyboardImage(1.4f, 1.2f);
     const juce::uint8 expectedNew[] = {0x33, 0x32, 0x36, 0x31};
     const juce::uint8 expectedOld[] = {0x00, 0x34, 0x2E, 0x31};
     EXPECT_EQ(0, memcmp(newLayout.begin() + kKeyboardMarkerOffset, expectedNew, 4));
@@ -175,7 +177,7 @@ TEST(BluetoothImageCheck, Cases)
         {"no whole marker: the last '|=' counts",
          [&](auto& image)
          {
-             at(image, kBluetoothMarkerOffset + 5) = 'x';
+             at(image, firmware::kBtMarkerOffset + 5) = 'x';
              at(image, image.getSize() - 3) = '|';
              at(image, image.getSize() - 2) = '=';
              at(image, image.getSize() - 1) = 0x13;
@@ -184,7 +186,7 @@ TEST(BluetoothImageCheck, Cases)
         {"a '|=' at the very end has no version byte",
          [&](auto& image)
          {
-             at(image, kBluetoothMarkerOffset) = 'x';
+             at(image, firmware::kBtMarkerOffset) = 'x';
              at(image, image.getSize() - 2) = '|';
              at(image, image.getSize() - 1) = '=';
          },
@@ -201,7 +203,7 @@ TEST(BluetoothImageCheck, Cases)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        auto image = makeBluetoothImage(1.3f);
+        auto image = firmware::makeBluetoothImage(1.3f);
         c.editImage(image);
         auto info = announce(image, 1.3f);
         c.editInfo(info);
