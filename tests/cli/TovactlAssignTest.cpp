@@ -5,79 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 namespace
 {
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-// Runs a program with its standard error sent to a file named by the environment variable, so
-// that one run gives both streams.
-bool startWithErrFile(juce::ChildProcess& process, const juce::StringArray& args, const char* variable,
-                      const juce::File& errFile, int streams)
-{
-    juce::StringArray shell{"/bin/sh", "-c", "\"$0\" \"$@\" 2>\"$" + juce::String(variable) + "\""};
-    shell.addArray(args);
-    setenv(variable, errFile.getFullPathName().toRawUTF8(), 1);
-    return process.start(shell, streams);
-}
-
-Run tovactl(juce::StringArray args)
-{
-    args.insert(0, TOVACTL_BINARY);
-    juce::TemporaryFile errFile;
-    juce::ChildProcess process;
-    Run run;
-    if (!startWithErrFile(process, args, "ERRFILE", errFile.getFile(), juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish(20000);
-    run.exitCode = int(process.getExitCode());
-    run.err = errFile.getFile().loadFileAsString();
-    return run;
-}
-
-// One tovactl command against one tova-sim keyboard on the bus, and the requests the keyboard
-// received ("<-" lines of its log).
-struct BusRun
-{
-    Run editor;
-    juce::StringArray requests;
-};
-
-BusRun againstTovaSim(const juce::StringArray& command, const juce::StringArray& simArguments)
-{
-    juce::TemporaryFile socket{".sock"}, editorErr, simLog;
-    const auto path = socket.getFile().getFullPathName();
-    juce::StringArray editorArgs{TOVACTL_BINARY, "--midi-bus", path, "--wait", "10"};
-    editorArgs.addArray(command);
-    BusRun run;
-    juce::ChildProcess editor, keyboard;
-    if (!startWithErrFile(editor, editorArgs, "ERRFILE", editorErr.getFile(), juce::ChildProcess::wantStdOut))
-        return run;
-    // The keyboard plugs in once the editor listens.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (!socket.getFile().exists() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::yield();
-    juce::StringArray simArgs{TOVA_SIM_BINARY, "--midi-bus", path, "--verbose"};
-    simArgs.addArray(simArguments);
-    if (!startWithErrFile(keyboard, simArgs, "SIMLOG", simLog.getFile(), 0))
-        return run;
-    run.editor.out = editor.readAllProcessOutput();
-    editor.waitForProcessToFinish(20000);
-    run.editor.exitCode = int(editor.getExitCode());
-    run.editor.err = editorErr.getFile().loadFileAsString();
-    // The keyboard stops when the editor closes the bus.
-    if (!keyboard.waitForProcessToFinish(10000))
-        keyboard.kill();
-    for (const auto& line : juce::StringArray::fromLines(simLog.getFile().loadFileAsString()))
-        if (line.startsWith("<-"))
-            run.requests.add(line.substring(3));
-    return run;
-}
+using tova::test::Run;
+using tova::test::tovactl;
+using tova::test::tovactlWithTovaSim;
 
 const juce::var& controlsOf(const juce::var& json)
 {
@@ -284,32 +219,32 @@ TEST(TovactlAssign, UsageAndHelpNeedNoKeyboard)
 TEST(TovactlAssign, AgainstTovaSimOnTheBus)
 {
     const juce::StringArray sim{"--model", "Tova37", "--bl", "1.6", "--fw", "2.1"};
-    const auto list = againstTovaSim({"assign", "list", "--json"}, sim);
+    const auto list = tovactlWithTovaSim({"assign", "list", "--json"}, sim);
     ASSERT_EQ(list.editor.exitCode, 0) << list.editor.err;
     EXPECT_EQ(controlsOf(juce::JSON::parse(list.editor.out)).size(), 45);
 
     // A set reads the control, then writes its one register.
     const auto set =
-        againstTovaSim({"assign", "set", "3", "message=Program Change", "number=9", "--json"}, sim);
+        tovactlWithTovaSim({"assign", "set", "3", "message=Program Change", "number=9", "--json"}, sim);
     ASSERT_EQ(set.editor.exitCode, 0) << set.editor.err;
     EXPECT_EQ(controlsOf(juce::JSON::parse(set.editor.out))[0]["pattern"].toString(), "C0 09");
     EXPECT_EQ(set.requests.size(), 3) << set.requests.joinIntoString("\n"); // identity, read, write
 
     // A refused record: the identity request and the read, and no write.
-    const auto refused = againstTovaSim({"assign", "set", "3", "min=100", "max=50"}, sim);
+    const auto refused = tovactlWithTovaSim({"assign", "set", "3", "min=100", "max=50"}, sim);
     EXPECT_EQ(refused.editor.exitCode, 2);
     EXPECT_TRUE(refused.editor.err.contains("Min value is higher than Max value")) << refused.editor.err;
     EXPECT_EQ(refused.requests.size(), 2) << refused.requests.joinIntoString("\n");
 
     // Reset all: every assignment register through one queue, one request each.
-    const auto reset = againstTovaSim({"assign", "reset", "all"}, sim);
+    const auto reset = tovactlWithTovaSim({"assign", "reset", "all"}, sim);
     EXPECT_EQ(reset.editor.exitCode, 0) << reset.editor.err;
     EXPECT_EQ(reset.requests.size(), 1 + 45);
 
     // The keyboard refuses the write: a keyboard error, exit 1.
     juce::StringArray failing = sim;
     failing.addArray({"--error-status", "3"});
-    const auto error = againstTovaSim({"assign", "reset", "0"}, failing);
+    const auto error = tovactlWithTovaSim({"assign", "reset", "0"}, failing);
     EXPECT_EQ(error.editor.exitCode, 1) << error.editor.err;
     EXPECT_TRUE(error.editor.out.isEmpty()) << error.editor.out;
 }

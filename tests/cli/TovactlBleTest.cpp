@@ -5,41 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 namespace
 {
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-// Runs a program with its standard error sent to a file named by the environment variable, so
-// that one run gives both streams.
-bool startWithErrFile(juce::ChildProcess& process, const juce::StringArray& args, const char* variable,
-                      const juce::File& errFile, int streams)
-{
-    juce::StringArray shell{"/bin/sh", "-c",
-                            "\"$0\" \"$@\" 2>\"$" + juce::String(variable) + "\" </dev/null"};
-    shell.addArray(args);
-    setenv(variable, errFile.getFullPathName().toRawUTF8(), 1);
-    return process.start(shell, streams);
-}
-
-Run tovactl(juce::StringArray args)
-{
-    args.insert(0, TOVACTL_BINARY);
-    juce::TemporaryFile errFile;
-    juce::ChildProcess process;
-    Run run;
-    if (!startWithErrFile(process, args, "ERRFILE", errFile.getFile(), juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish(30000);
-    run.exitCode = int(process.getExitCode());
-    run.err = errFile.getFile().loadFileAsString();
-    return run;
-}
+using tova::test::Run;
+using tova::test::tovactl;
 
 // A chip image as the chip takes it: the top byte of its first word 0x02, and the version marker
 // "|=" V x "=|" with V in binary-coded decimal.
@@ -203,24 +175,8 @@ TEST(TovactlBle, AgainstTovaSimOnTheBus)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.command.joinIntoString(" "));
-        juce::TemporaryFile socket{".sock"}, editorErr, simLog;
-        const auto path = socket.getFile().getFullPathName();
-        juce::StringArray editorArgs{TOVACTL_BINARY, "--midi-bus", path, "--wait", "10"};
-        editorArgs.addArray(c.command);
-        juce::ChildProcess editor, keyboard;
-        ASSERT_TRUE(startWithErrFile(editor, editorArgs, "ERRFILE", editorErr.getFile(),
-                                     juce::ChildProcess::wantStdOut));
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-        while (!socket.getFile().exists() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::yield();
-        juce::StringArray simArgs{TOVA_SIM_BINARY, "--midi-bus", path};
-        simArgs.addArray(c.sim);
-        ASSERT_TRUE(startWithErrFile(keyboard, simArgs, "SIMLOG", simLog.getFile(), 0));
-        const auto out = editor.readAllProcessOutput();
-        editor.waitForProcessToFinish(30000);
-        EXPECT_EQ(int(editor.getExitCode()), c.exitCode) << out << editorErr.getFile().loadFileAsString();
-        EXPECT_TRUE(out.contains(c.inOut)) << out;
-        if (!keyboard.waitForProcessToFinish(10000))
-            keyboard.kill();
+        const auto run = tova::test::tovactlWithTovaSim(c.command, c.sim);
+        EXPECT_EQ(run.editor.exitCode, c.exitCode) << run.editor.out << run.editor.err;
+        EXPECT_TRUE(run.editor.out.contains(c.inOut)) << run.editor.out;
     }
 }

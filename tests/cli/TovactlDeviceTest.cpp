@@ -5,33 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 namespace
 {
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-Run tovactl(juce::StringArray args)
-{
-    args.insert(0, TOVACTL_BINARY);
-    juce::TemporaryFile errFile;
-    // Standard error goes to a file so that one run gives both streams.
-    juce::StringArray shell{"/bin/sh", "-c", "\"$0\" \"$@\" 2>\"$ERRFILE\""};
-    shell.addArray(args);
-    juce::ChildProcess process;
-    Run run;
-    setenv("ERRFILE", errFile.getFile().getFullPathName().toRawUTF8(), 1);
-    if (!process.start(shell, juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish(20000);
-    run.exitCode = int(process.getExitCode());
-    run.err = errFile.getFile().loadFileAsString();
-    return run;
-}
+using tova::test::Run;
+using tova::test::tovactl;
 
 struct Case
 {

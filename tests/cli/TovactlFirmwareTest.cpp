@@ -6,35 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 #ifdef TOVA_SERVER_BINARY
 
 namespace
 {
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
-
-// Standard input is empty: a question on the terminal is answered by its end.
-Run tovactl(juce::StringArray args)
-{
-    args.insert(0, TOVACTL_BINARY);
-    juce::TemporaryFile errFile;
-    juce::StringArray shell{"/bin/sh", "-c", "\"$0\" \"$@\" 2>\"$ERRFILE\" </dev/null"};
-    shell.addArray(args);
-    juce::ChildProcess process;
-    Run run;
-    setenv("ERRFILE", errFile.getFile().getFullPathName().toRawUTF8(), 1);
-    if (!process.start(shell, juce::ChildProcess::wantStdOut))
-        return run;
-    run.out = process.readAllProcessOutput();
-    process.waitForProcessToFinish(60000);
-    run.exitCode = int(process.getExitCode());
-    run.err = errFile.getFile().loadFileAsString();
-    return run;
-}
+using tova::test::Run;
+using tova::test::tovactl;
 
 // tova-server on a free port with demo releases in a folder of its own.
 class Server

@@ -5,70 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
+
 #include <map>
 
 namespace
 {
 
-struct Run
-{
-    int exitCode = -1;
-    juce::String out, err;
-};
+using tova::test::Run;
+using tova::test::tovactl;
 
-// Starts tovactl with standard error going to a file, so that one run gives both streams.
-struct Tovactl
-{
-    explicit Tovactl(juce::StringArray args)
-    {
-        args.insert(0, TOVACTL_BINARY);
-        juce::StringArray shell{"/bin/sh", "-c", "\"$0\" \"$@\" 2>\"$ERRFILE\""};
-        shell.addArray(args);
-        setenv("ERRFILE", errFile.getFile().getFullPathName().toRawUTF8(), 1);
-        started = process.start(shell, juce::ChildProcess::wantStdOut);
-    }
-
-    Run finish()
-    {
-        Run run;
-        if (!started)
-            return run;
-        run.out = process.readAllProcessOutput();
-        process.waitForProcessToFinish(30000);
-        run.exitCode = int(process.getExitCode());
-        run.err = errFile.getFile().loadFileAsString();
-        return run;
-    }
-
-    juce::TemporaryFile errFile;
-    juce::ChildProcess process;
-    bool started = false;
-};
-
-Run tovactl(const juce::StringArray& args)
-{
-    return Tovactl(args).finish();
-}
-
-// tovactl listening on a fresh bus, and one tova-sim keyboard plugging into it once it listens.
+// tovactl on a fresh bus with one tova-sim Tova37.
 Run tovactlWithTovaSim(const juce::StringArray& args, const juce::StringArray& simOptions = {})
 {
-    juce::TemporaryFile socket{".sock"};
-    const auto path = socket.getFile().getFullPathName();
-    juce::StringArray line{"--midi-bus", path, "--wait", "10"};
-    line.addArray(args);
-    Tovactl editor(line);
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (!socket.getFile().exists() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::yield();
-    juce::ChildProcess keyboard;
-    juce::StringArray sim{TOVA_SIM_BINARY, "--midi-bus", path, "--model", "Tova37"};
+    juce::StringArray sim{"--model", "Tova37"};
     sim.addArray(simOptions);
-    EXPECT_TRUE(keyboard.start(sim, 0));
-    auto run = editor.finish();
-    keyboard.waitForProcessToFinish(5000);
-    keyboard.kill();
-    return run;
+    return tova::test::tovactlWithTovaSim(args, sim).editor;
 }
 
 // A temporary folder for the preset files of one test.
