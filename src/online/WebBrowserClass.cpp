@@ -237,6 +237,7 @@ void WebBrowserClass::open(const juce::String& url)
 {
     requested = url;
     requestStarted = false;
+    failedAddress.clear();
     if (openHook)
     {
         openHook(url);
@@ -309,9 +310,20 @@ void WebBrowserClass::navigationStarting(const juce::String& url)
 
 void WebBrowserClass::pageFinishedLoading(const juce::String& url)
 {
-    // Our own failure page, or a load that no longer counts, loads nothing of the server's.
-    if (requested.isEmpty() || url.startsWith("data:"))
+    // Our own failure page loads nothing of the server's.
+    if (url.startsWith("data:"))
         return;
+    if (requested.isEmpty())
+    {
+        // The engine's own error page, finished under the failed address, may have displaced our
+        // explanation: it is shown again, once.
+        if (url == failedAddress && !failureShownAgain && browser != nullptr && browser->isRunning())
+        {
+            failureShownAgain = true;
+            browser->goToURL(failureShown);
+        }
+        return; // a load that no longer counts
+    }
     // The engine drops an address it will not fetch (a port it reserves) without a failure, and
     // finishes on the blank page it started from.
     if (url == "about:blank")
@@ -334,7 +346,12 @@ void WebBrowserClass::pageLoadFailed(const juce::String& error)
     pageLoaded = false;
     requested.clear();
     if (browser != nullptr && browser->isRunning())
-        browser->goToURL(failurePage(which, failed, error));
+    {
+        failedAddress = failed;
+        failureShown = failurePage(which, failed, error);
+        failureShownAgain = false;
+        browser->goToURL(failureShown);
+    }
     else
     {
         systemBrowserLink.setURL(juce::URL(failed));

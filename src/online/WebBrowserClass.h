@@ -89,6 +89,9 @@ private:
     juce::String serverBase;
     juce::String requested;      // the address of the load in progress, "" when none counts
     bool requestStarted = false; // the engine has begun to fetch requested
+    juce::String failedAddress;  // the address whose explanation the engine shows, "" when none
+    juce::String failureShown;   // that explanation's data: address
+    bool failureShownAgain = false;
     bool pageLoaded = false;
     std::unique_ptr<Browser> browser;
     bool browserTried = false;

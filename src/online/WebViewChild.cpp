@@ -2,9 +2,9 @@
 
 #if JUCE_LINUX
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -68,6 +68,47 @@ int millisecondsUntil(Clock::time_point deadline)
     return left > 0 ? int(left) : 0;
 }
 
+// The children still being ended. The program waits for them at its very end, after its window
+// is gone, so that each is reaped by us and none outlives the editor; never on the message thread.
+class Reapers
+{
+public:
+    static Reapers& all()
+    {
+        static auto* reapers = new Reapers; // never deleted: a late thread may still report to it
+        return *reapers;
+    }
+
+    void started()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ++running;
+    }
+
+    void finished()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        --running;
+        idle.notify_all();
+    }
+
+    void waitForAll(std::chrono::milliseconds bound)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        idle.wait_for(guard, bound, [this] { return running == 0; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable idle;
+    int running = 0;
+};
+
+struct WaitForReapersAtExit
+{
+    ~WaitForReapersAtExit() { Reapers::all().waitForAll(std::chrono::seconds(3)); }
+} waitForReapersAtExit;
+
 void drain(int fd)
 {
     uint64_t count = 0;
@@ -104,6 +145,7 @@ public:
         if (waitForWindow())
             exchange();
         finish();
+        Reapers::all().finished();
     }
 
 private:
@@ -400,6 +442,7 @@ bool WebViewChild::start()
     shared->pid = child;
     pid = child;
     link = shared;
+    Reapers::all().started();
     std::thread([serving = Serving(shared, target, options)]() mutable { serving.run(); }).detach();
     return true;
 }

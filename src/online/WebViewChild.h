@@ -15,7 +15,8 @@ namespace tova
 // started with two pipes, one background thread waits for its window handle, reads its messages
 // and writes ours, and every report reaches the message thread later, through its queue, and only
 // while this object exists. Deleting it asks the child to quit and leaves it to that same thread,
-// which reaps it, ending it with SIGTERM and then SIGKILL if it lingers.
+// which reaps it, ending it with SIGTERM and then SIGKILL if it lingers; the program's end waits
+// for those threads (its window is gone by then), and a child whose editor dies ends with it.
 class WebViewChild
 {
 public:

@@ -147,17 +147,39 @@ TEST(WebViewHost, TheStartDoesNotWaitForTheWindowAndTheLastAddressFollowsIt)
 
 TEST(WebViewHost, APageThatFailsShowsTheFailurePageInTheEngine)
 {
-    StandInLog log;
-    Page p{"serve"};
-    p.page.setServerBase("http://unreachable.invalid/");
-    p.page.load();
-    ASSERT_TRUE(untilDone([&] { return log.lines().size() >= 3; }));
-    const auto lines = log.lines();
-    EXPECT_EQ(lines[0], "goToURL " + p.page.address());
-    EXPECT_TRUE(lines[2].startsWith("goToURL data:text/html")) << lines[2];
-    EXPECT_TRUE(juce::URL::removeEscapeChars(lines[2]).contains("cannot be shown"));
-    EXPECT_FALSE(p.page.isPageLoaded());
-    EXPECT_EQ(p.page.statusText(), "") << "the engine shows the explanation itself";
+    struct Case
+    {
+        const char* mode;
+        int explanations; // times the explanation is sent
+    };
+    // The engine's own error page may displace the explanation: it is sent again, but only once.
+    for (const auto& c : {Case{"serve", 1}, Case{"displace", 2}})
+    {
+        SCOPED_TRACE(c.mode);
+        StandInLog log;
+        Page p{c.mode};
+        p.page.setServerBase("http://unreachable.invalid/");
+        p.page.load();
+        const auto sentData = [&]
+        {
+            int n = 0;
+            for (const auto& line : log.lines())
+                n += line.startsWith("goToURL data:text/html") ? 1 : 0;
+            return n;
+        };
+        ASSERT_TRUE(untilDone([&] { return sentData() == c.explanations; }));
+        // The last explanation is allowed and finished before anything else would be sent.
+        ASSERT_TRUE(untilDone([&] { return log.lines()[log.lines().size() - 1].startsWith("decision"); }));
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        EXPECT_EQ(sentData(), c.explanations);
+        const auto lines = log.lines();
+        EXPECT_EQ(lines[0], "goToURL " + p.page.address());
+        EXPECT_TRUE(juce::URL::removeEscapeChars(lines[2]).contains("cannot be shown")) << lines[2];
+        EXPECT_FALSE(p.page.isPageLoaded());
+        EXPECT_EQ(p.page.statusText(), "") << "the engine shows the explanation itself";
+    }
 }
 
 TEST(WebViewHost, AnEngineWithoutAWindowLeavesThePageSayingSo)

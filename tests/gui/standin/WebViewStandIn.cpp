@@ -7,6 +7,8 @@
 //              page (or fails it when its address holds "unreachable"); exits on quit
 //   late:FD    as serve, once a byte can be read from FD
 //   stubborn   as serve, but stays on after quit until a signal ends it
+//   displace   as serve, but the first data: page is displaced by the engine's own error page, which
+//              finishes under the failed address
 //   die        exits at once, without a window
 //   nowindow   sends window 0 (an engine without its libraries), then waits for quit
 //   silent     sends nothing, reads until quit
@@ -112,9 +114,9 @@ void log(const std::string& cmd, const std::string& url)
         }
 }
 
-int serve(bool leaveOnQuit)
+int serve(bool leaveOnQuit, bool displace = false)
 {
-    std::string page;
+    std::string page, failed;
     for (;;)
     {
         size_t length = 0;
@@ -137,8 +139,17 @@ int serve(bool leaveOnQuit)
         else if (cmd == "decision" && field(json, "decision_id") == std::to_string(kDecisionId) &&
                  field(json, "allow") == "true")
         {
-            if (page.find("unreachable") != std::string::npos)
+            if (page.find("unreachable") != std::string::npos && page.rfind("data:", 0) != 0)
+            {
+                failed = page;
                 send("pageLoadHadNetworkError", "\"error\": \"Could not connect\"");
+            }
+            else if (displace && page.rfind("data:", 0) == 0)
+            {
+                displace = false;
+                send("pageLoadHadNetworkError", "\"error\": \"Load request cancelled\"");
+                send("pageFinishedLoading", "\"url\": " + quoted(failed));
+            }
             else
                 send("pageFinishedLoading", "\"url\": " + quoted(page));
         }
@@ -175,5 +186,5 @@ int main(int argc, char** argv)
         writeAll(&length, sizeof length);
         return serve(true);
     }
-    return serve(mode != "stubborn");
+    return serve(mode != "stubborn", mode == "displace");
 }
