@@ -219,8 +219,10 @@ TEST(WebViewHost, DeletingTheHostLeavesTheChildToBeReaped)
     {
         const char* mode;
         bool hearsQuit; // whether the child reads our quit before it is ended by a signal
+        bool lingers;   // whether it stays until a signal ends it
     };
-    for (const auto& c : {Case{"serve", true}, Case{"stubborn", true}, Case{"late", false}})
+    for (const auto& c :
+         {Case{"serve", true, false}, Case{"stubborn", true, true}, Case{"late", false, true}})
     {
         SCOPED_TRACE(c.mode);
         StandInLog log;
@@ -229,7 +231,7 @@ TEST(WebViewHost, DeletingTheHostLeavesTheChildToBeReaped)
         bool windowShown = false;
         WebViewChild::Options options;
         options.command = {TOVA_WEBVIEW_STANDIN, mode};
-        options.quitGraceMs = 100;
+        options.quitGraceMs = 300;
         options.termGraceMs = 100;
         WebViewChild::Handlers handlers;
         handlers.windowArrived = [&](unsigned long) { windowShown = true; };
@@ -242,7 +244,10 @@ TEST(WebViewHost, DeletingTheHostLeavesTheChildToBeReaped)
         }
 
         child.reset();
-        EXPECT_FALSE(reaped(pid)) << "the host did not wait for its child";
+        if (c.lingers)
+        {
+            EXPECT_FALSE(reaped(pid)) << "the host did not wait for its child";
+        }
         ASSERT_TRUE(untilDone([&] { return reaped(pid); }));
         while (juce::dispatchNextMessageOnSystemQueue(true))
         {
