@@ -17,7 +17,9 @@ class PanelContext;
 //
 // The embedded browser is made at the first load, not with the window: on Linux it is a web
 // engine in a child process (the program started again), whose start would otherwise delay every
-// start of the editor, also when no page is ever shown.
+// start of the editor, also when no page is ever shown. That start takes over a second, during
+// which the page says the browser is starting while the window goes on working; an engine that
+// ends or never shows its window leaves the page saying there is no browser.
 class WebBrowserClass : public juce::Component
 {
 public:
@@ -53,6 +55,19 @@ public:
     // Replaces the embedded browser: tests see the addresses it would have been asked to load.
     std::function<void(const juce::String& address)> openHook;
 
+    // How the embedded browser is started on Linux, where it is a child process shown through
+    // its window. Tests run a stand-in for the engine and embed no real window.
+    struct BrowserLaunch
+    {
+        // Empty: this program started again as the engine, which only the program itself can be.
+        juce::StringArray command;
+        int startTimeoutMs = 10000; // a browser without a window by then is no browser
+        int quitGraceMs = 1500;     // then it is ended by a signal
+        // What shows the engine's window; empty: the window itself, embedded.
+        std::function<std::unique_ptr<juce::Component>(unsigned long window)> embed;
+    };
+    BrowserLaunch browserLaunch;
+
     // What the page shows instead of the browser (no browser, or the page failed), "" when the
     // browser shows the page itself.
     juce::String statusText() const { return status.isVisible() ? status.getText() : juce::String(); }
@@ -64,13 +79,19 @@ private:
 
     void open(const juce::String& url);
     bool makeBrowser();
-    void showStatus(const juce::String& text);
+    void showStatus(const juce::String& text, bool withLink = true);
+    // The browser's child process showed its window, or ended (or never started).
+    void browserStarted();
+    void browserEnded();
 
     PanelContext* owner;
     Page which;
     juce::String serverBase;
     juce::String requested;      // the address of the load in progress, "" when none counts
     bool requestStarted = false; // the engine has begun to fetch requested
+    juce::String failedAddress;  // the address whose explanation the engine shows, "" when none
+    juce::String failureShown;   // that explanation's data: address
+    bool failureShownAgain = false;
     bool pageLoaded = false;
     std::unique_ptr<Browser> browser;
     bool browserTried = false;
