@@ -72,7 +72,7 @@ public:
         Device, // reads what the host sends: M frames only
     };
 
-    explicit FrameDecoder(Side side) : side(side) {}
+    explicit FrameDecoder(Side whichSide) : side(whichSide) {}
 
     // Appends the frames completed by bytes to frames; returns the violation, if any.
     BusError feed(const uint8_t* bytes, size_t size, std::vector<Frame>& frames);

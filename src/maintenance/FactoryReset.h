@@ -31,7 +31,7 @@ struct FactoryResetSteps
 class FactoryReset
 {
 public:
-    explicit FactoryReset(PanelContext& owner) : owner(owner) {}
+    explicit FactoryReset(PanelContext& panel) : owner(panel) {}
 
     FactoryResetSteps steps;
 

@@ -27,7 +27,7 @@ struct Release
 class ReleaseFolder
 {
 public:
-    explicit ReleaseFolder(juce::File root) : root(std::move(root)) {}
+    explicit ReleaseFolder(juce::File folder) : root(std::move(folder)) {}
 
     const juce::File& folder() const { return root; }
 

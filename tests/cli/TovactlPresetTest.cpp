@@ -226,7 +226,9 @@ TEST(TovactlPreset, RefusedFilesAndUsage)
         EXPECT_TRUE(run.out.contains(c.inOut)) << run.out;
         EXPECT_TRUE(run.err.contains(c.inErr)) << run.err;
         if (c.exitCode != 0)
+        {
             EXPECT_FALSE(run.out.contains("Loaded")) << run.out;
+        }
     }
 }
 

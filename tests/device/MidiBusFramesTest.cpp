@@ -323,7 +323,9 @@ TEST(MidiBusFrames, ArbitraryBytesDecodeAlikeInAnyChunks)
             for (const auto& f : whole.frames)
             {
                 if (f.type == FrameType::Message)
+                {
                     ASSERT_TRUE(isCompleteMidiMessage(f.payload.data(), f.payload.size()));
+                }
             }
         }
     }

@@ -159,7 +159,9 @@ TEST_F(BusHostByRounds, ClosesAConnectionThatDoesNotAnnounceItselfInTime)
         RawClient client(socket.path());
         ASSERT_TRUE(client.isOpen());
         if (!c.bytes.empty())
+        {
             ASSERT_TRUE(client.write(c.bytes));
+        }
         rounds(2); // accepted, then read
         EXPECT_EQ(host->pendingCount(), c.announced ? 0 : 1);
 

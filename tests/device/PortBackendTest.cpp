@@ -13,8 +13,8 @@ namespace
 class ListBackend : public MidiPortBackend
 {
 public:
-    ListBackend(juce::String name, juce::StringArray inputs, juce::StringArray outputs)
-        : name(std::move(name)), inputs(std::move(inputs)), outputs(std::move(outputs))
+    ListBackend(juce::String backend, juce::StringArray inputList, juce::StringArray outputList)
+        : name(std::move(backend)), inputs(std::move(inputList)), outputs(std::move(outputList))
     {
     }
 
@@ -24,13 +24,13 @@ public:
 
     struct Input : MidiInputPort
     {
-        Input(ListBackend* from, int index) : from(from), index(index) {}
+        Input(ListBackend* backend, int at) : from(backend), index(at) {}
         ListBackend* from;
         int index;
     };
     struct Output : MidiOutputPort
     {
-        Output(ListBackend* from, int index) : from(from), index(index) {}
+        Output(ListBackend* backend, int at) : from(backend), index(at) {}
         void send(const juce::MidiMessage&) override {}
         ListBackend* from;
         int index;

@@ -86,7 +86,8 @@ TEST(SimConfig, ParsesTheModelAndItsOptions)
     EXPECT_EQ(c.latencyMs, 5);
 
     // Faults: the counters, and from=N leaving the first N-1 requests answered cleanly.
-    ASSERT_TRUE(parseSimulatedKeyboard("Tova37,drop=2,checksum=1,status=5,unplug=7,from=3", c, error)) << error;
+    ASSERT_TRUE(parseSimulatedKeyboard("Tova37,drop=2,checksum=1,status=5,unplug=7,from=3", c, error))
+        << error;
     EXPECT_EQ(c.faults.dropReplies, 2);
     EXPECT_EQ(c.faults.badChecksumReplies, 1);
     EXPECT_EQ(c.faults.errorStatus, 5);
@@ -255,7 +256,9 @@ TEST_P(SimulatorModels, FactoryDefaultsSitWhereTheEditorLooksForThem)
     EXPECT_EQ(word(map.gainRegister(n - 1)), uint32_t(map.defaultKeyGain));
     EXPECT_EQ(word(map.gainRegister(map.ctlMod)), 889u);
     if (map.regExprPedalGain != kAbsent)
+    {
         EXPECT_EQ(word(map.regExprPedalGain), 974u);
+    }
 
     // Assignments: key 0 plays note 48, the last key 48 + N - 1; the buttons by their own defaults.
     EXPECT_EQ(sim.registerWords(map.assignRegister(0)), (std::vector<uint32_t>{0x7F010130u, 4u}));
@@ -265,16 +268,24 @@ TEST_P(SimulatorModels, FactoryDefaultsSitWhereTheEditorLooksForThem)
     EXPECT_EQ(word(map.assignRegister(map.ctlOctDown)), 0x7F000080u);
     EXPECT_EQ(word(map.assignRegister(map.ctlSustain)), 0x7F0200C0u);
     if (map.ctlExprPedal != kAbsent)
+    {
         EXPECT_EQ(word(map.assignRegister(map.ctlExprPedal)), 0x7F02008Bu);
+    }
     if (map.ctlSustainPedal != kAbsent)
+    {
         EXPECT_EQ(word(map.assignRegister(map.ctlSustainPedal)), 0xFF0200C0u);
+    }
 
     EXPECT_EQ(word(map.regUserCurve1), 0x00020406u);                     // points 0, 2, 4, 6
     EXPECT_EQ(sim.registerWords(map.regUserCurve4).back(), 0x74767A7Fu); // points 116, 118, 122, 127
     if (map.regMiscOptions != kAbsent)
+    {
         EXPECT_EQ(word(map.regMiscOptions), map.isAir ? 0x10u : 0x04u);
+    }
     if (map.regAftertouchCurve != kAbsent)
+    {
         EXPECT_EQ(sim.registerWords(map.regAftertouchCurve), sim.registerWords(map.regUserCurve4));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,9 +297,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelCase{"Tova37,bl=2.1,fw=2.1", 103}, ModelCase{"Tova25,bl=1.5,fw=1.6", 78},
                       ModelCase{"Tova25,bl=1.6,fw=2.0", 78}, ModelCase{"Tova,bl=1.4,fw=1.1", 74},
                       ModelCase{"Tova,bl=1.4,fw=1.2", 74}, ModelCase{"Tova,bl=1.4,fw=2.1", 75}),
-    [](const auto& info)
+    [](const auto& testInfo)
     {
-        juce::String name(info.param.simulated);
+        juce::String name(testInfo.param.simulated);
         return name.replaceCharacters(" ,=.", "____").toStdString();
     });
 

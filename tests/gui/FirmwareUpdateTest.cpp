@@ -218,7 +218,9 @@ TEST(FirmwareUpdate, AKeyboardFoundInItsNewBootLoaderAsksForItsModel)
                         &dialog->tova37BLEChoice})
             EXPECT_EQ(b->getToggleState(), b->getName() == c.chosen) << b->getName();
         if (*c.chosen != 0)
+        {
             EXPECT_EQ(w.controller.modelName(), c.model);
+        }
     }
 }
 

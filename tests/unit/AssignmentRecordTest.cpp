@@ -113,7 +113,9 @@ TEST(AssignmentRecord, DefaultCodesFollowTheMap)
         for (int control = 0; control < map.controlCount; ++control)
             EXPECT_EQ(controlOfDefaultCode(map, defaultCodeOf(map, control)), control);
         if (c.keys < 37)
+        {
             EXPECT_EQ(controlOfDefaultCode(map, c.keys), -1); // a key the board does not have
+        }
     }
 }
 

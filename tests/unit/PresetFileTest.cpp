@@ -256,7 +256,9 @@ TEST(PresetFile, AcceptedVariations)
         ASSERT_TRUE(read.ok()) << read.detail;
         EXPECT_EQ(read.contents.registers.size(), c.registers);
         if (c.registers > 0)
+        {
             EXPECT_EQ(read.contents.registers[0].words, std::vector<uint32_t>{930});
+        }
     }
 }
 
