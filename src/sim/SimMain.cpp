@@ -28,6 +28,7 @@ const char* const kUsage =
     "                [--drop-replies N] [--late-replies N] [--late-ms MS] [--duplicate-replies N]\n"
     "                [--bad-checksum-replies N] [--error-status S] [--unplug-after N] [--replug-ms MS]\n"
     "                [--bl-error-step N] [--bl-error-status S] [--bl-drop-step N] [--bl-unplug-block N]\n"
+    "                [--bl-skip-restarts N]\n"
     "                [--bt-fw X.Y] [--bt-stack X.Y] [--bt-connection MIN,MAX,CURRENT,FLAGS]\n"
     "                [--bt-error-step N] [--bt-error-status S] [--bt-drop-step N] [--bt-unplug-block N]\n"
     "                [--play SCRIPT] [--demo-play] [--play-after-ms MS] [--play-gap-ms MS] [--commands]\n"
@@ -49,7 +50,9 @@ const char* const kUsage =
     "--air, else taken from NAME) starts without a firmware. Programming faults count the steps of one\n"
     "session (1 = start, then erase, each block, finish) and fire once: --bl-error-step refuses step N\n"
     "with --bl-error-status (default 7), --bl-drop-step loses its acknowledge, --bl-unplug-block\n"
-    "unplugs at the N-th block. The --bt-... faults do the same for the Bluetooth chip's programming\n"
+    "unplugs at the N-th block; --bl-skip-restarts makes the next N restarts come back running the\n"
+    "firmware instead of the boot loader. The --bt-... faults do the same for the Bluetooth chip's "
+    "programming\n"
     "(1 = start, then each block, finish).\n"
     "\n"
     "Bluetooth chip (Air models): firmware and stack versions (default 1.2 and 3.1) and the connection\n"
@@ -145,6 +148,7 @@ constexpr FaultFlag kFaultFlags[] = {
     {"--bad-checksum-replies", &Faults::badChecksumReplies},
     {"--error-status", &Faults::errorStatus},
     {"--unplug-after", &Faults::unplugAfterRequests},
+    {"--bl-skip-restarts", &Faults::restartsIgnored},
 };
 
 const tova::CommandLine& commandLine()
@@ -175,6 +179,7 @@ const tova::CommandLine& commandLine()
         {"--bl-error-status", OptionKind::Integer, 0, 127, "a status"},
         {"--bl-drop-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},
         {"--bl-unplug-block", OptionKind::Integer, 1, kMaxFaultCount, "a block number"},
+        {"--bl-skip-restarts", OptionKind::Integer, 0, kMaxFaultCount, "a count"},
         {"--bt-error-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},
         {"--bt-error-status", OptionKind::Integer, 0, 127, "a status"},
         {"--bt-drop-step", OptionKind::Integer, 1, kMaxFaultCount, "a step number"},

@@ -147,6 +147,8 @@ TEST(TovactlFirmware, CheckAndUpdateAgainstTheReferenceServer)
 
 // tova-sim in another process on the virtual MIDI bus: it restarts into its boot loader (a new
 // connection under "ZAN BL"), is programmed and comes back under its own name.
+// tova-sim restarts as its boot loader, is programmed and comes back; a restart that does not
+// take (the keyboard comes back running its firmware) is a failure, not a wait without end.
 TEST(TovactlFirmware, UpdatesAKeyboardOnTheBus)
 {
     Server server; // only for its demo release's image
@@ -154,22 +156,31 @@ TEST(TovactlFirmware, UpdatesAKeyboardOnTheBus)
     const auto image = server.releases().getChildFile("Tova37/keyboard/2.2/image-bl1.6.bin");
     ASSERT_TRUE(image.existsAsFile());
 
-    juce::TemporaryFile socket{".sock"};
-    const auto path = socket.getFile().getFullPathName();
-    juce::ChildProcess editor, keyboard;
-    ASSERT_TRUE(editor.start({TOVACTL_BINARY, "--midi-bus", path, "--wait", "10", "firmware", "update",
-                              "--yes", "--file", image.getFullPathName(), "--version", "2.2"},
-                             juce::ChildProcess::wantStdOut));
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-    while (!socket.getFile().exists() && juce::Time::getMillisecondCounter() < deadline)
-        juce::Thread::yield();
-    ASSERT_TRUE(keyboard.start({TOVA_SIM_BINARY, "--midi-bus", path, "--model", "Tova37"}, 0));
-    const auto out = editor.readAllProcessOutput();
-    editor.waitForProcessToFinish(30000);
-    EXPECT_EQ(int(editor.getExitCode()), 0) << out;
-    EXPECT_TRUE(out.contains("The keyboard is back with firmware V2.2")) << out;
-    if (!keyboard.waitForProcessToFinish(10000))
-        keyboard.kill();
+    struct BusCase
+    {
+        const char* what;
+        juce::StringArray sim;
+        int exitCode;
+        const char* inOut;
+        const char* inErr;
+    };
+    const BusCase cases[] = {
+        {"programmed", {"--model", "Tova37"}, 0, "The keyboard is back with firmware V2.2", ""},
+        {"restart not taken",
+         {"--model", "Tova37", "--bl-skip-restarts", "1"},
+         1,
+         "ERROR WHILE UPGRADING TOVA",
+         "Wrong command sequence"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto run = tova::test::tovactlWithTovaSim(
+            {"firmware", "update", "--yes", "--file", image.getFullPathName(), "--version", "2.2"}, c.sim);
+        EXPECT_EQ(run.editor.exitCode, c.exitCode) << run.editor.out << run.editor.err;
+        EXPECT_TRUE(run.editor.out.contains(c.inOut)) << run.editor.out;
+        EXPECT_TRUE(run.editor.err.contains(c.inErr)) << run.editor.err;
+    }
 }
 
 TEST(TovactlFirmware, NoServerAndBadImagesChangeNothing)
