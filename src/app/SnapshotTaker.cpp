@@ -5,6 +5,8 @@
 #include "device/MidiController.h"
 #include "maintenance/KeyboardChooserItems.h"
 
+#include <iostream>
+
 namespace tova
 {
 
@@ -69,6 +71,13 @@ bool SnapshotTaker::poll(double elapsedMs)
 bool SnapshotTaker::writeSnapshot(MainContent& content, int tab, const juce::File& file)
 {
     content.showTab(Tab(tab));
+    if (content.getTabs().getCurrentTabIndex() != tab)
+    {
+        // The keyboard has no such tab (Bluetooth on a model without it, Misc on old firmware):
+        // a picture of another page would pass for it.
+        std::cerr << "TovaRizi: tab " << tab << " is not shown for this keyboard" << std::endl;
+        return false;
+    }
     const auto image = content.createComponentSnapshot(content.getLocalBounds(), true, 1.0f);
     file.deleteFile();
     juce::FileOutputStream out(file);

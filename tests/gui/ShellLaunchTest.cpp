@@ -86,6 +86,19 @@ TEST(ShellLaunch, SnapshotWithoutKeyboardWaitsAFewSeconds)
     EXPECT_TRUE(png.getFile().existsAsFile());
 }
 
+TEST(ShellLaunch, SnapshotOfATabTheKeyboardLacksIsRefused)
+{
+    Window w{"Tova37"};
+    w.ticks(2);
+    ASSERT_TRUE(w.controller.isKeyboardConnected());
+    juce::TemporaryFile png(".png");
+    bool written = true;
+    SnapshotTaker taker(w.main(), png.getFile(), int(Tab::Bluetooth), [&](bool ok) { written = ok; });
+    EXPECT_TRUE(taker.poll(5000.0));
+    EXPECT_FALSE(written) << "the device page is not the Bluetooth page";
+    EXPECT_FALSE(png.getFile().existsAsFile());
+}
+
 TEST(ShellLaunch, SnapshotIntoAnUnwritablePlaceReportsFailure)
 {
     Window w{};
