@@ -3,6 +3,7 @@
 #include "core/AssignmentRecord.h"
 #include "core/Palette.h"
 #include "panels/AssignmentsClass.h"
+#include "ui/KeyboardDrawing.h"
 
 namespace tova
 {
@@ -12,9 +13,6 @@ namespace
 
 constexpr juce::uint32 kBodyColour = 0xFF2B2B2B;
 constexpr juce::uint32 kBodyEdge = 0xFF121212;
-constexpr juce::uint32 kWhiteKeyColour = 0xFFF4F4F4;
-constexpr juce::uint32 kKeyEdge = 0xFF3A3A3A;
-constexpr juce::uint32 kBlackKeyColour = 0xFF151515;
 constexpr juce::uint32 kButtonColour = 0xFF4A4A4A;
 constexpr juce::uint32 kCaptionColour = 0xFFE0E0E0;
 constexpr juce::uint32 kLegendColour = 0xFF505050;
@@ -69,10 +67,7 @@ juce::Font arial(float height, bool bold = false)
     return juce::Font("Arial", height, bold ? juce::Font::bold : juce::Font::plain);
 }
 
-juce::Rectangle<int> toRect(const PictureRect& r)
-{
-    return {r.x, r.y, r.width, r.height};
-}
+using keyboarddrawing::toRect;
 
 void drawPedal(juce::Graphics& g, juce::Rectangle<float> box, bool expression)
 {
@@ -470,35 +465,7 @@ void AssignGraphics::renderPicture()
     pitchLayerImage = juce::Image(juce::Image::ARGB, juce::jmax(1, geometry.width), geometry.height, true);
     juce::Graphics g(keyboardImage);
 
-    const auto body = toRect(geometry.keyboardBody).toFloat();
-    g.setColour(juce::Colour(kBodyColour));
-    g.fillRoundedRectangle(body, 10.0f);
-    g.setColour(juce::Colour(kBodyEdge));
-    g.drawRoundedRectangle(body, 10.0f, 2.0f);
-
-    // White keys first, the black keys over them.
-    for (auto pass : {ControlShape::WhiteKey, ControlShape::BlackKey})
-        for (const auto& a : geometry.areas)
-        {
-            if (a.shape != pass)
-                continue;
-            const auto r = toRect(a.bounds).toFloat();
-            if (pass == ControlShape::WhiteKey)
-            {
-                g.setColour(juce::Colour(kWhiteKeyColour));
-                g.fillRoundedRectangle(r.reduced(0.5f, 0.0f), 2.0f);
-                g.setColour(juce::Colour(kKeyEdge));
-                g.drawRoundedRectangle(r.reduced(0.5f, 0.0f), 2.0f, 1.0f);
-            }
-            else
-            {
-                g.setColour(juce::Colour(kBlackKeyColour));
-                g.fillRoundedRectangle(r, 2.0f);
-                g.setColour(juce::Colour(0xFF4C4C4C));
-                g.fillRect(
-                    r.reduced(3.0f, 0.0f).withTrimmedTop(r.getHeight() - 8.0f).withTrimmedBottom(3.0f));
-            }
-        }
+    keyboarddrawing::drawBodyAndKeys(g, geometry, true);
 
     for (const auto& named : kNamedAreas)
     {
