@@ -178,4 +178,22 @@ inline juce::MidiMessage midi(const Bytes& bytes)
     return juce::MidiMessage(bytes.data(), static_cast<int>(bytes.size()));
 }
 
+#ifdef TOVA_SIM_BINARY
+// tova-sim in its own process, its output streams kept for when it fails.
+struct SimProcess
+{
+    juce::ChildProcess process;
+
+    bool start(juce::StringArray args)
+    {
+        args.insert(0, TOVA_SIM_BINARY);
+        return process.start(args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut);
+    }
+    int exitCode(int timeoutMs = kDeadlineMs)
+    {
+        return process.waitForProcessToFinish(timeoutMs) ? int(process.getExitCode()) : -1;
+    }
+};
+#endif
+
 } // namespace tova::test

@@ -15,21 +15,6 @@ namespace tova::test
 namespace
 {
 
-struct SimProcess
-{
-    juce::ChildProcess process;
-
-    bool start(juce::StringArray args)
-    {
-        args.insert(0, TOVA_SIM_BINARY);
-        return process.start(args, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut);
-    }
-    int exitCode(int timeoutMs = kDeadlineMs)
-    {
-        return process.waitForProcessToFinish(timeoutMs) ? int(process.getExitCode()) : -1;
-    }
-};
-
 sysex::Reply parse(const Bytes& bytes)
 {
     sysex::ParseContext ctx;
