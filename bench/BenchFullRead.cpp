@@ -6,17 +6,11 @@
 #include "device/MidiController.h"
 #include "sim/SimulatorPortBackend.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "LatencyTable.h"
 
 namespace
 {
-struct Run
-{
-    double elapsedMs = 0;
-    int roundTrips = 0;
-    bool complete = false;
-};
+using bench::Run;
 
 Run fullRead(int latencyMs)
 {
@@ -60,29 +54,5 @@ Run fullRead(int latencyMs)
 int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    constexpr int repeats = 7;
-    std::printf("full read of a 37-key keyboard (bl 1.6, fw 2.1), median of %d\n", repeats);
-    std::printf("%10s %12s %12s %14s %8s\n", "latency", "elapsed", "round trips", "lower bound", "ratio");
-    for (int latency : {0, 1})
-    {
-        std::vector<Run> runs;
-        for (int i = 0; i < repeats; ++i)
-            runs.push_back(fullRead(latency));
-        if (!std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.complete; }))
-        {
-            std::printf("%8d ms   the full read did not complete\n", latency);
-            return 1;
-        }
-        std::sort(runs.begin(), runs.end(),
-                  [](const Run& a, const Run& b) { return a.elapsedMs < b.elapsedMs; });
-        const auto& median = runs[repeats / 2];
-        const double floorMs = double(median.roundTrips) * latency;
-        if (latency == 0)
-            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8s\n", latency, median.elapsedMs, median.roundTrips,
-                        floorMs, "-");
-        else
-            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8.3f\n", latency, median.elapsedMs,
-                        median.roundTrips, floorMs, median.elapsedMs / floorMs);
-    }
-    return 0;
+    return bench::printLatencyTable("full read of a 37-key keyboard (bl 1.6, fw 2.1)", 7, fullRead);
 }

@@ -9,8 +9,7 @@
 #include "device/MidiController.h"
 #include "sim/SimulatorPortBackend.h"
 
-#include <algorithm>
-#include <cstdio>
+#include "LatencyTable.h"
 
 namespace
 {
@@ -22,12 +21,7 @@ struct ResultWatch : tova::HeadlessHost
     bool ended = false;
 };
 
-struct Run
-{
-    double elapsedMs = 0;
-    int roundTrips = 0;
-    bool complete = false;
-};
+using bench::Run;
 
 Run program(int latencyMs, const std::vector<uint8_t>& image)
 {
@@ -76,29 +70,6 @@ int main()
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto image = tova::firmware::buildKeyboardImage(2.2f, 1.6f, tova::firmware::kMaxKeyboardImageBytes);
-    constexpr int repeats = 5;
-    std::printf("firmware programming of a %zu-byte image (bl 1.6), median of %d\n", image.size(), repeats);
-    std::printf("%10s %12s %12s %14s %8s\n", "latency", "elapsed", "round trips", "lower bound", "ratio");
-    for (int latency : {0, 1})
-    {
-        std::vector<Run> runs;
-        for (int i = 0; i < repeats; ++i)
-            runs.push_back(program(latency, image));
-        if (!std::all_of(runs.begin(), runs.end(), [](const Run& r) { return r.complete; }))
-        {
-            std::printf("%8d ms   the programming did not complete\n", latency);
-            return 1;
-        }
-        std::sort(runs.begin(), runs.end(),
-                  [](const Run& a, const Run& b) { return a.elapsedMs < b.elapsedMs; });
-        const auto& median = runs[repeats / 2];
-        const double floorMs = double(median.roundTrips) * latency;
-        if (latency == 0)
-            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8s\n", latency, median.elapsedMs, median.roundTrips,
-                        floorMs, "-");
-        else
-            std::printf("%8d ms %9.2f ms %12d %11.2f ms %8.3f\n", latency, median.elapsedMs,
-                        median.roundTrips, floorMs, median.elapsedMs / floorMs);
-    }
-    return 0;
+    const auto what = "firmware programming of a " + std::to_string(image.size()) + "-byte image (bl 1.6)";
+    return bench::printLatencyTable(what.c_str(), 5, [&](int latency) { return program(latency, image); });
 }
