@@ -33,6 +33,24 @@ inline void click(juce::Button& button)
     }
 }
 
+// A press at the centre of a component, an optional sideways drag, and the release: a drag
+// scrolls a keyboard picture, a press without one selects.
+inline void pressDragRelease(juce::Component& target, int dragX)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto centre = target.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    auto event = [&](juce::Point<float> at, bool dragged)
+    {
+        return juce::MouseEvent(source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre,
+                                now, 1, dragged);
+    };
+    target.mouseDown(event(centre, false));
+    if (dragX != 0)
+        target.mouseDrag(event(centre.translated(float(dragX), 0.0f), true));
+    target.mouseUp(event(centre.translated(float(dragX), 0.0f), dragX != 0));
+}
+
 // The register the keyboard itself keeps for a kind, in its own numbering: the panels' register
 // map is checked against it, not against itself.
 inline int keyboardRegister(const sim::KeyboardSimulator& keyboard, sim::RegisterKind kind)

@@ -62,23 +62,6 @@ void clickControl(SensitivityClass& panel, int control)
     click(*button);
 }
 
-// A press at the centre of a component, an optional sideways drag, and the release.
-void pressDragRelease(juce::Component& target, int dragX)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto centre = target.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    auto event = [&](juce::Point<float> at, bool dragged)
-    {
-        return juce::MouseEvent(source, at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, centre,
-                                now, 1, dragged);
-    };
-    target.mouseDown(event(centre, false));
-    if (dragX != 0)
-        target.mouseDrag(event(centre.translated(float(dragX), 0.0f), true));
-    target.mouseUp(event(centre.translated(float(dragX), 0.0f), dragX != 0));
-}
-
 // The window on the Sensitivity tab with the keyboard identified and read.
 struct Shown
 {
