@@ -1,6 +1,7 @@
 // The device panel's firmware update against tova-server (demo releases: the simulator's firmware
 // plus 0.1) and a simulated keyboard: the question and its Cancel, a complete update, an image
 // that fails its check, and a keyboard already in its boot loader.
+#include "OnlineTestSupport.h"
 #include "PanelTestSupport.h"
 
 #include "maintenance/FirmwareUpdate.h"
@@ -20,46 +21,16 @@ namespace
 class Server
 {
 public:
-    explicit Server(juce::StringArray options = {})
+    explicit Server(juce::StringArray options = {}) : process(std::move(options))
     {
-        juce::StringArray args{TOVA_SERVER_BINARY, "--port", "0", "--demo", folder.getFullPathName()};
-        args.addArray(options);
-        if (!process.start(args, juce::ChildProcess::wantStdOut))
-            return;
-        juce::String line;
-        char c = 0;
-        while (process.readProcessOutput(&c, 1) == 1 && c != '\n')
-            line += c;
-        if (line.startsWith("http://"))
-            serverCommandLineValue() = line.trim();
+        serverCommandLineValue() = process.address();
     }
-    ~Server()
-    {
-        serverCommandLineValue() = {};
-        process.kill();
-        folder.deleteRecursively();
-    }
-    bool started() const { return serverCommandLineValue().isNotEmpty(); }
+    ~Server() { serverCommandLineValue() = {}; }
+    bool started() const { return process.started(); }
 
 private:
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getChildFile("tova-gui-firmware-" + juce::Uuid().toDashedString());
-    juce::ChildProcess process;
+    ServerProcess process;
 };
-
-// Runs the message loop (the download threads hand their results over there) until done holds.
-template <typename Done> bool waitFor(Done done, int deadlineMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(deadlineMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::yield();
-    }
-    return true;
-}
 
 struct Question
 {
@@ -80,7 +51,7 @@ void checkAndWaitForQuestion(Window& w, Question& q)
     ASSERT_TRUE(d.checkFirmwareButton.isEnabled());
     click(d.checkFirmwareButton);
     EXPECT_FALSE(d.checkFirmwareButton.isEnabled());
-    ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return q.asked || !w.boxes.empty(); }));
     ASSERT_TRUE(q.asked) << (w.boxes.empty() ? "" : w.boxes[0].text);
 }
 
@@ -123,12 +94,13 @@ TEST(FirmwareUpdate, OkUpdatesTheKeyboardAndItComesBackWithTheNewVersion)
     ASSERT_NO_FATAL_FAILURE(checkAndWaitForQuestion(w, q));
     auto& d = w.device();
     d.firmwareUpdate().upgradeConfirmed(1);
-    ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
+    ASSERT_TRUE(
+        waitOnMessageThread([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
     EXPECT_EQ(status(w), "Restarting Tova in Boot Loader mode ...");
     EXPECT_FALSE(d.checkFirmwareButton.isEnabled());
 
     w.ticks(1); // the boot loader is found, and the image programmed
-    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return !w.boxes.empty(); }));
     EXPECT_EQ(w.boxes[0].title, "Tova Info");
     EXPECT_EQ(w.boxes[0].text, "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable");
     EXPECT_EQ(status(w), "TOVA SUCCESSFULLY UPGRADED\nDisconnect USB cable");
@@ -148,7 +120,7 @@ TEST(FirmwareUpdate, AnImageThatFailsItsCheckLeavesTheKeyboardUntouched)
     ASSERT_NO_FATAL_FAILURE(checkAndWaitForQuestion(w, q));
     const int requests = w.controller.requestCount();
     w.device().firmwareUpdate().upgradeConfirmed(1);
-    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return !w.boxes.empty(); }));
     EXPECT_EQ(w.boxes[0].icon, MessageIcon::Warning);
     EXPECT_EQ(w.boxes[0].title, "Tova37 Error");
     EXPECT_TRUE(w.boxes[0].text.startsWith("Error While downloading firmware file")) << w.boxes[0].text;
@@ -173,17 +145,18 @@ TEST(FirmwareUpdate, AKeyboardFoundInItsOldBootLoaderIsCheckedAndProgrammedWitho
     w.ticks(2); // found in its boot loader: "Check new firmware" is pressed on the user's behalf
     ASSERT_TRUE(w.controller.isBootLoaderConnected());
     EXPECT_FALSE(w.device().checkFirmwareButton.isEnabled());
-    ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return q.asked || !w.boxes.empty(); }));
     ASSERT_TRUE(q.asked);
     EXPECT_EQ(q.title, "Tova Firmware");
 
     // Programmed where it is, without a restart.
     w.device().firmwareUpdate().upgradeConfirmed(1);
-    ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
+    ASSERT_TRUE(
+        waitOnMessageThread([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
     EXPECT_NE(w.controller.lastRequest[size_t(sysex::kCommandOffset)],
               uint8_t(sysex::Command::RestartBootLoader));
     w.settle();
-    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return !w.boxes.empty(); }));
     EXPECT_EQ(w.boxes[0].text, "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable");
     w.ticks(3);
     EXPECT_TRUE(w.controller.isKeyboardConnected());
@@ -232,7 +205,7 @@ TEST(FirmwareUpdate, ContinueStartsTheCheckForTheChosenModel)
     Window w{"ZAN BL,bl=1.6"};
     w.ticks(2); // the product name is looked up and the dialog opens when it answers
     ASSERT_TRUE(w.controller.isBootLoaderConnected());
-    ASSERT_TRUE(waitFor([&] { return w.main().deviceTypeDialog() != nullptr; }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return w.main().deviceTypeDialog() != nullptr; }));
     auto* dialog = w.main().deviceTypeDialog();
     dialog->tova37USBChoice.setToggleState(true, juce::sendNotificationSync);
     EXPECT_EQ(w.controller.modelName(), "Tova37");
@@ -247,13 +220,15 @@ TEST(FirmwareUpdate, ContinueStartsTheCheckForTheChosenModel)
     };
     ASSERT_NE(dialog->findParentComponentOfClass<juce::DialogWindow>(), nullptr);
     click(dialog->continueButton);
-    ASSERT_TRUE(waitFor([&] { return q.asked || !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return q.asked || !w.boxes.empty(); }));
     EXPECT_EQ(q.title, "Tova37 Firmware");
-    EXPECT_TRUE(waitFor([&] { return w.main().deviceTypeDialog() == nullptr; })) << "the dialog closes";
+    EXPECT_TRUE(waitOnMessageThread([&] { return w.main().deviceTypeDialog() == nullptr; }))
+        << "the dialog closes";
     w.device().firmwareUpdate().upgradeConfirmed(1);
-    ASSERT_TRUE(waitFor([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
+    ASSERT_TRUE(
+        waitOnMessageThread([&] { return w.controller.fwProgrammingInProgress || !w.boxes.empty(); }));
     w.settle();
-    ASSERT_TRUE(waitFor([&] { return !w.boxes.empty(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return !w.boxes.empty(); }));
     EXPECT_EQ(w.boxes[0].text, "TOVA SUCCESSFULLY UPGRADED\n\nDisconnect USB cable");
 }
 

@@ -1,6 +1,7 @@
 // The help and web-site pages with their engine in a child process, played by a stand-in engine
 // (tests/gui/standin): the page never waits for the child, shows what the child reports, and
 // leaves no child behind.
+#include "OnlineTestSupport.h"
 #include "online/WebBrowserClass.h"
 #include "online/WebViewChild.h"
 
@@ -24,20 +25,6 @@ constexpr const char* kNoBrowserText =
     "This page needs the embedded web browser (WebKitGTK), which this system does not provide.";
 constexpr const char* kStartingText = "Starting the web browser ...";
 constexpr const char* kServer = "http://127.0.0.1:9/";
-
-// Steps the message loop until done holds; a bound, not a timer: the child answers at once.
-template <typename Done> bool untilDone(Done done, int deadlineMs = 20000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + juce::uint32(deadlineMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true))
-            juce::Thread::yield();
-    }
-    return true;
-}
 
 // Gone for good: exited and reaped (a zombie still answers a signal).
 bool reaped(pid_t pid)
@@ -133,7 +120,7 @@ TEST(WebViewHost, TheStartDoesNotWaitForTheWindowAndTheLastAddressFollowsIt)
     EXPECT_FALSE(p.page.isPageLoaded());
 
     gate.open();
-    ASSERT_TRUE(untilDone([&] { return p.page.isPageLoaded(); }));
+    ASSERT_TRUE(waitOnMessageThread([&] { return p.page.isPageLoaded(); }));
     EXPECT_EQ(p.embedded, 42u);
     EXPECT_EQ(p.page.statusText(), "");
     // Only the address asked for last was sent, once the window had come; the engine finished it
@@ -167,9 +154,10 @@ TEST(WebViewHost, APageThatFailsShowsTheFailurePageInTheEngine)
                 n += line.startsWith("goToURL data:text/html") ? 1 : 0;
             return n;
         };
-        ASSERT_TRUE(untilDone([&] { return sentData() == c.explanations; }));
+        ASSERT_TRUE(waitOnMessageThread([&] { return sentData() == c.explanations; }));
         // The last explanation is allowed and finished before anything else would be sent.
-        ASSERT_TRUE(untilDone([&] { return log.lines()[log.lines().size() - 1].startsWith("decision"); }));
+        ASSERT_TRUE(
+            waitOnMessageThread([&] { return log.lines()[log.lines().size() - 1].startsWith("decision"); }));
         while (juce::dispatchNextMessageOnSystemQueue(true))
         {
         }
@@ -203,7 +191,7 @@ TEST(WebViewHost, AnEngineWithoutAWindowLeavesThePageSayingSo)
         if (juce::String(c.mode).startsWith("/"))
             p.page.browserLaunch.command = {c.mode};
         p.page.load();
-        ASSERT_TRUE(untilDone([&] { return p.page.statusText() == kNoBrowserText; }));
+        ASSERT_TRUE(waitOnMessageThread([&] { return p.page.statusText() == kNoBrowserText; }));
         EXPECT_TRUE(p.linkShown()) << "the way to the system browser";
         EXPECT_FALSE(p.page.isPageLoaded());
 
@@ -240,7 +228,7 @@ TEST(WebViewHost, DeletingTheHostLeavesTheChildToBeReaped)
         const auto pid = child->processId();
         if (c.hearsQuit)
         {
-            ASSERT_TRUE(untilDone([&] { return windowShown; }));
+            ASSERT_TRUE(waitOnMessageThread([&] { return windowShown; }));
         }
 
         child.reset();
@@ -248,7 +236,7 @@ TEST(WebViewHost, DeletingTheHostLeavesTheChildToBeReaped)
         {
             EXPECT_FALSE(reaped(pid)) << "the host did not wait for its child";
         }
-        ASSERT_TRUE(untilDone([&] { return reaped(pid); }));
+        ASSERT_TRUE(waitOnMessageThread([&] { return reaped(pid); }));
         while (juce::dispatchNextMessageOnSystemQueue(true))
         {
         }
