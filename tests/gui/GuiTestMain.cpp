@@ -4,6 +4,11 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#ifdef TOVA_SERVER_BINARY
+#include "OnlineTestSupport.h"
+#endif
+
+// Last: its macros (None, Status...) would break the project's headers.
 #include <X11/Xlib.h>
 
 namespace
@@ -31,6 +36,9 @@ int main(int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+#ifdef TOVA_SERVER_BINARY
+    tova::test::demoFolder().deleteRecursively(); // the demo releases the tests' servers shared
+#endif
     if (atoms != nullptr)
         XCloseDisplay(atoms);
     return result;
