@@ -215,7 +215,11 @@ void MidiController::scan(bool bootLoader)
                 currentIdentity = scanner.input(entry).identity;
         };
 
-        if (count != previousCount && previousCount > 0 && endTransfers(code(LinkCode::NotFound)))
+        // The keyboard being updated comes back as the boot loader's port, counted on its own:
+        // that is the awaited restart, not another keyboard.
+        const bool restartAwaited = bootLoader && fwProgrammingInProgress;
+        if (count != previousCount && previousCount > 0 && !restartAwaited &&
+            endTransfers(code(LinkCode::NotFound)))
             scanPorts(requested, true); // the ports' identity copies start from no keyboard again
 
         if (count > 1)

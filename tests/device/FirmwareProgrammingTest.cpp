@@ -324,4 +324,23 @@ TEST(FirmwareProgramming, InterruptionsAtEveryStepEndCleanlyAndASecondUpdateComp
     }
 }
 
+// With a second keyboard beside it, the one being updated still goes through its boot loader and
+// comes back: its port turning into the boot loader's is no change of keyboards.
+TEST(FirmwareProgramming, UpdatesOneOfTwoKeyboards)
+{
+    Link link{"Tova37,bl=1.6,fw=2.1", "Tova25,bl=1.6,fw=2.1"};
+    link.identify();
+    ASSERT_EQ(link.host.chooserCount, 2);
+    const auto serial = link.controller.identity().serial;
+
+    ASSERT_EQ(link.controller.updateFirmware(newImage()), 0);
+    link.settle();
+    for (int i = 0; i < 8 && link.host.messageBoxes.empty(); ++i)
+        link.ticks(1);
+    expectBox(link, kSuccessText);
+    EXPECT_EQ(link.host.storedResetSerial, serial);
+    const auto& updated = link.sims->keyboard(0).serial() == serial ? link.keyboard(0) : link.keyboard(1);
+    EXPECT_FALSE(updated.inBootLoader());
+}
+
 } // namespace tova::test
