@@ -286,6 +286,8 @@ int runFirmware(KeyboardSession& session, const FirmwareRequest& request)
                                         kProgrammingSeconds);
     if (reported && terminal.success)
         session.runUntil([&] { return c.isKeyboardConnected(); }, kComeBackSeconds);
+    // With two keyboards the link may come back to the other one: only this one's return is told.
+    auto backAgain = [&] { return c.isKeyboardConnected() && c.identity().serial == keyboard.serial; };
     session.restoreHost();
 
     if (started != 0)
@@ -294,7 +296,7 @@ int runFirmware(KeyboardSession& session, const FirmwareRequest& request)
         return fail(kFailed, sysex::errorText(code(LinkCode::NoAnswer)));
     if (!terminal.success)
         return fail(kFailed, terminal.resultText);
-    if (c.isKeyboardConnected())
+    if (backAgain())
         printOut("The keyboard is back with firmware V" + versionText(c.identity().firmwareVersion));
     return kOk;
 }

@@ -183,6 +183,20 @@ TEST(TovactlFirmware, UpdatesAKeyboardOnTheBus)
     }
 }
 
+// Of two keyboards, the second is updated; the other one, still at 2.1, is not taken for it.
+TEST(TovactlFirmware, UpdatesTheChosenOfTwoKeyboards)
+{
+    Server server; // only for its demo release's image
+    ASSERT_TRUE(server.base.isNotEmpty());
+    const auto image = server.releases().getChildFile("Tova25/keyboard/2.2/image-bl1.6.bin");
+    ASSERT_TRUE(image.existsAsFile());
+    const auto run = tovactl({"--simulate", "Tova37", "--simulate", "Tova25", "--device", "1", "firmware",
+                              "update", "--yes", "--file", image.getFullPathName(), "--version", "2.2"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.contains("TOVA SUCCESSFULLY UPGRADED")) << run.out;
+    EXPECT_FALSE(run.out.contains("back with firmware V2.1")) << run.out;
+}
+
 TEST(TovactlFirmware, NoServerAndBadImagesChangeNothing)
 {
     juce::TemporaryFile text(".bin");
