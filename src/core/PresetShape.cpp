@@ -51,6 +51,9 @@ public:
             }
             if (starts("<?"))
             {
+                // Inside an element the XML parser can loop for good on one (followed by text).
+                if (depth > 0)
+                    return "a processing instruction inside an element, which a preset never holds";
                 if (!skipPast("?>"))
                     return "a processing instruction does not end";
                 continue;

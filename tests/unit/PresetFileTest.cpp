@@ -186,6 +186,8 @@ TEST(PresetFile, EveryFailureIsItsCodeAndNothingIsLoaded)
          PresetCode::notAPreset},
         {"CDATA", [](auto t) { return t.replace("<Params>", "<Params><![CDATA[x]]>"); },
          PresetCode::notAPreset},
+        {"a processing instruction inside an element, on which the parser never returns",
+         [](auto t) { return t.replace("<Params>", "<Params><?x?> y"); }, PresetCode::notAPreset},
         {"an entity the parser would read past the quote",
          [](auto t) { return t.replace("AppVer=\"2.5\"", "AppVer=\"&x\" <a><a> ;\""); },
          PresetCode::notAPreset},
