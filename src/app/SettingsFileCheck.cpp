@@ -22,6 +22,20 @@ const char* skipPast(const char* p, const char* end, const char* text)
     return end;
 }
 
+// The declaration is the only processing instruction the program writes; one inside an element
+// can keep the XML parser looping for good.
+bool instructionAfterDeclaration(const char* p, const char* end)
+{
+    while (p < end && juce::CharacterFunctions::isWhitespace(juce::juce_wchar(*p)))
+        ++p;
+    if (startsWith(p, end, "<?"))
+        p = skipPast(p + 2, end, "?>");
+    for (; p < end; ++p)
+        if (startsWith(p, end, "<?"))
+            return true;
+    return false;
+}
+
 juce::String codeText(SettingsFileCode code)
 {
     switch (code)
@@ -32,6 +46,8 @@ juce::String codeText(SettingsFileCode code)
         return "its elements are nested too deeply";
     case SettingsFileCode::Unreadable:
         return "it cannot be read";
+    case SettingsFileCode::Instruction:
+        return "it holds markup the program never writes";
     case SettingsFileCode::Ok:
         break;
     }
@@ -99,6 +115,8 @@ SettingsFileCode scanSettingsBytes(const char* bytes, size_t size)
         return SettingsFileCode::TooLarge;
     if (xmlElementDepth(bytes, size, kMaxSettingsDepth) > kMaxSettingsDepth)
         return SettingsFileCode::TooDeep;
+    if (instructionAfterDeclaration(bytes, bytes + size))
+        return SettingsFileCode::Instruction;
     return SettingsFileCode::Ok;
 }
 

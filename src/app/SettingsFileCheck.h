@@ -13,10 +13,11 @@ constexpr const char* kCorruptSettingsSuffix = ".corrupt";
 
 enum class SettingsFileCode
 {
-    Ok = 0,         // missing, or small and shallow enough to parse
-    TooLarge = 1,   // above kMaxSettingsBytes
-    TooDeep = 2,    // elements nested deeper than kMaxSettingsDepth
-    Unreadable = 3, // exists but cannot be read
+    Ok = 0,          // missing, or small and shallow enough to parse
+    TooLarge = 1,    // above kMaxSettingsBytes
+    TooDeep = 2,     // elements nested deeper than kMaxSettingsDepth
+    Unreadable = 3,  // exists but cannot be read
+    Instruction = 4, // a processing instruction after the declaration, which the parser may never leave
 };
 
 // The scan alone: the deepest element nesting of an XML text, counting no comments,

@@ -28,7 +28,7 @@ SettingsFileCode scan(const std::string& text)
 
 } // namespace
 
-TEST(SettingsFile, ScanRefusesDeepOrLargeFilesOnly)
+TEST(SettingsFile, ScanRefusesWhatTheParserCannotReadSafely)
 {
     struct Case
     {
@@ -59,6 +59,8 @@ TEST(SettingsFile, ScanRefusesDeepOrLargeFilesOnly)
          SettingsFileCode::Ok},
         {"markup inside attribute values and comments",
          "<r a=\"<b><c>\" b='/>'><!-- <x><y><z> --><![CDATA[<p><q>]]></r>", SettingsFileCode::Ok},
+        {"a processing instruction inside an element, on which the parser never returns",
+         "<?xml version=\"1.0\"?><PROPERTIES><?x?> y</PROPERTIES>", SettingsFileCode::Instruction},
         {"larger than 1 MiB", std::string(size_t(kMaxSettingsBytes) + 1, ' '), SettingsFileCode::TooLarge},
     };
     for (const auto& c : cases)
